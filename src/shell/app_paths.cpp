@@ -1,0 +1,46 @@
+#include "shell/app_paths.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <system_error>
+
+#include "table/error.hpp"
+
+#ifndef BRAE_SOURCE_APP_DIR
+#define BRAE_SOURCE_APP_DIR ""
+#endif
+
+namespace brae {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path executable_folder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path();
+}
+
+bool holds_app(const fs::path& candidate) {
+  std::error_code ec;
+  return !candidate.empty() && fs::is_directory(candidate / "templates", ec);
+}
+
+}  // namespace
+
+fs::path app_folder() {
+  const fs::path exe = executable_folder();
+  const std::array<fs::path, 4> candidates = {
+      exe / "app", exe.parent_path() / "app", exe.parent_path() / "share" / "valorador" / "app",
+      fs::path(BRAE_SOURCE_APP_DIR)};
+  for (const fs::path& candidate : candidates) {
+    if (holds_app(candidate)) return fs::weakly_canonical(candidate);
+  }
+  throw Error("No se encuentra la carpeta 'app' del programa (plantillas, archivos estáticos y "
+              "catálogos UC) junto al ejecutable ni en " BRAE_SOURCE_APP_DIR);
+}
+
+fs::path app_parent_folder() { return app_folder().parent_path(); }
+
+}  // namespace brae

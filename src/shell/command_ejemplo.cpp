@@ -1,0 +1,13 @@
+// Placeholder until this command is built.
+#include <iostream>
+
+#include "shell/commands.hpp"
+
+namespace brae::cli {
+
+int run_ejemplo(const Args&) {
+  std::cerr << "Error: esta orden aún no está disponible.\n";
+  return 1;
+}
+
+}  // namespace brae::cli

@@ -1,0 +1,122 @@
+// Columns and the element-wise operations of the rules.
+//
+// Semantics of the empty value (the rules rely on them exactly):
+// - arithmetic with an empty operand gives empty; a non-zero number over zero is
+//   infinite, zero over zero is empty; zero times an infinite value is empty;
+// - whole op whole stays whole for +, - and * (a result beyond 64 bits becomes a
+//   fraction); division always gives a fraction; any fraction operand gives a
+//   fraction;
+// - arithmetic with a text operand is an error (Error names the operation; rules
+//   that must name the sheet and column check their operands with
+//   Table::require_numbers first);
+// - equal, less, greater (and their combinations) and membership are false for
+//   an empty operand, and false between a text and a number; not-equal is the
+//   negation of equal, so it is true for an empty operand;
+// - a test used as a number counts 1 if true, else 0;
+// - sum, max and min skip empty cells (a sum of none is 0, a max or min of none is
+//   empty); count counts non-empty cells.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "table/cell.hpp"
+
+namespace brae {
+
+class Column : public std::vector<Cell> {
+ public:
+  using std::vector<Cell>::vector;
+  Column() = default;
+  explicit Column(std::vector<Cell> cells) : std::vector<Cell>(std::move(cells)) {}
+};
+
+//! The outcome of a test, one flag per row (1 true, 0 false).
+class Mask : public std::vector<std::uint8_t> {
+ public:
+  using std::vector<std::uint8_t>::vector;
+  Mask() = default;
+  std::size_t count() const noexcept;
+  bool any() const noexcept;
+};
+
+Mask operator&(const Mask& a, const Mask& b);
+Mask operator|(const Mask& a, const Mask& b);
+Mask operator!(const Mask& a);
+
+// Arithmetic, element-wise; two columns must have the same length.
+Column operator+(const Column& a, const Column& b);
+Column operator-(const Column& a, const Column& b);
+Column operator*(const Column& a, const Column& b);
+Column operator/(const Column& a, const Column& b);
+Column operator+(const Column& a, const Cell& b);
+Column operator-(const Column& a, const Cell& b);
+Column operator*(const Column& a, const Cell& b);
+Column operator/(const Column& a, const Cell& b);
+Column operator+(const Cell& a, const Column& b);
+Column operator-(const Cell& a, const Column& b);
+Column operator*(const Cell& a, const Column& b);
+Column operator/(const Cell& a, const Column& b);
+
+// The same on single cells.
+Cell add(const Cell& a, const Cell& b);
+Cell subtract(const Cell& a, const Cell& b);
+Cell multiply(const Cell& a, const Cell& b);
+Cell divide(const Cell& a, const Cell& b);
+
+// Comparisons (false for an empty operand and between a text and a number).
+bool equal(const Cell& a, const Cell& b) noexcept;
+bool less(const Cell& a, const Cell& b) noexcept;
+Mask eq(const Column& a, const Cell& b);
+Mask ne(const Column& a, const Cell& b);
+Mask lt(const Column& a, const Cell& b);
+Mask le(const Column& a, const Cell& b);
+Mask gt(const Column& a, const Cell& b);
+Mask ge(const Column& a, const Cell& b);
+Mask eq(const Column& a, const Column& b);
+Mask ne(const Column& a, const Column& b);
+Mask lt(const Column& a, const Column& b);
+Mask le(const Column& a, const Column& b);
+Mask gt(const Column& a, const Column& b);
+Mask ge(const Column& a, const Column& b);
+//! Membership: true where the cell equals one of the values (never for empty).
+Mask isin(const Column& a, std::initializer_list<Cell> values);
+Mask isin(const Column& a, const std::vector<Cell>& values);
+Mask is_empty(const Column& a);
+Mask not_empty(const Column& a);
+
+//! A test used as a number: whole 1 where true, else 0.
+Column as_number(const Mask& m);
+
+// Aggregates.
+Cell sum(const Column& a);
+Cell max(const Column& a);
+Cell min(const Column& a);
+std::size_t count(const Column& a);
+
+//! Numeric reading: numbers stay; a text that reads as a number (point as
+//! decimal mark, optional sign and exponent, surrounding spaces allowed) becomes
+//! it (whole when it has no point or exponent and fits 64 bits, else a fraction);
+//! anything else becomes empty.
+Cell numeric(const Cell& c);
+Column numeric(const Column& a);
+
+//! Second character of a text, as a text; empty for a shorter text or a non-text
+//! cell. Characters are counted in UTF-8 code points.
+Cell second_char(const Cell& c);
+Column second_char(const Column& a);
+
+//! Four-digit form of a number: the digits of its whole part left-padded with "0"
+//! to four characters; longer stay as they are ("7" and 7.0 give "0007"). Rules
+//! decide what an empty cell or a text means before calling it; given anything
+//! but a number it returns empty.
+Cell four_digit(const Cell& c);
+
+//! Per row, the first column's value unless empty, else the second's.
+Column coalesce(const Column& first, const Column& second);
+
+//! A column of n copies of a value.
+Column constant(std::size_t n, const Cell& value);
+
+}  // namespace brae

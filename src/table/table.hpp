@@ -1,0 +1,161 @@
+// Table: rows under named columns, stored by column, each row carrying a label.
+//
+// The column order of every table reaches the output workbooks, so operations
+// keep it: a step that adds a column appends it, a step that computes an
+// existing column overwrites it in place. Labels are whole numbers; reading
+// labels rows 0..n-1; filters keep labels; relabel() renumbers them.
+//
+// Member functions named as verbs on the table (set, set_where, rename, drop,
+// move_to_end, relabel) change it in place. The free functions below (joins,
+// stack, pivots, deduplicate) and filter/select/take return new tables and leave
+// their arguments unchanged.
+//
+// A table has a name, the sheet it comes from, used only in error messages: a
+// missing column or a text where a number is required fails with an Error that
+// names the sheet, the column and, for values, the row (counted as in the
+// spreadsheet program: the header is row 1, the first table row is row 2, for
+// tables read from a file and not yet reordered).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/column.hpp"
+
+namespace brae {
+
+class Table {
+ public:
+  Table() = default;
+  explicit Table(std::string name) : name_(std::move(name)) {}
+  //! A table with the given columns and no rows.
+  Table(std::string name, const std::vector<std::string>& columns);
+
+  const std::string& name() const noexcept { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }
+
+  std::size_t rows() const noexcept { return labels_.size(); }
+  std::size_t width() const noexcept { return names_.size(); }
+  const std::vector<std::string>& columns() const noexcept { return names_; }
+  bool has(std::string_view column) const noexcept;
+  //! Position of a column, or npos.
+  std::size_t position(std::string_view column) const noexcept;
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  //! A column by name; a missing one is an Error naming the sheet and column.
+  const Column& operator[](std::string_view column) const;
+  Column& operator[](std::string_view column);
+  //! A column by position.
+  const Column& column(std::size_t position) const { return data_[position]; }
+  Column& column(std::size_t position) { return data_[position]; }
+  //! One cell.
+  const Cell& at(std::size_t row, std::string_view column) const;
+
+  //! Fails with an Error naming the sheet and the first of these columns it lacks.
+  void require(std::initializer_list<std::string_view> columns) const;
+  void require(const std::vector<std::string>& columns) const;
+  //! Fails with an Error naming the sheet, column, row and value when the column
+  //! holds a text (empty cells and numbers pass), or when it is missing.
+  void require_numbers(std::string_view column) const;
+
+  const std::vector<std::int64_t>& labels() const noexcept { return labels_; }
+  void set_labels(std::vector<std::int64_t> labels);
+  //! Labels become 0..n-1 in row order.
+  void relabel();
+
+  //! Sets a column: overwrites it in place when present, else appends it. Its
+  //! length must equal rows(), except on a table without columns, where it sets
+  //! the row count (labels 0..n-1).
+  void set(std::string_view column, Column values);
+  //! Sets every row of a column to one value (appending the column if absent).
+  void set(std::string_view column, const Cell& value);
+  //! On rows where the mask holds, the column takes a value, or the same row's
+  //! value of another column. An absent column is appended, empty elsewhere.
+  void set_where(const Mask& rows, std::string_view column, const Cell& value);
+  void set_where(const Mask& rows, std::string_view column, const Column& values);
+
+  //! Renames columns; names the table lacks are ignored.
+  void rename(const std::vector<std::pair<std::string, std::string>>& renames);
+  //! Removes a column when present.
+  void drop(std::string_view column);
+  //! Moves a column to the end, the others keeping their order.
+  void move_to_end(std::string_view column);
+
+  //! Appends one row (cells in column order; labels continue from the last).
+  void add_row(std::vector<Cell> cells);
+  void reserve(std::size_t rows);
+
+  //! Rows meeting the mask, in order, labels kept.
+  Table filter(const Mask& rows) const;
+  //! The given rows by position, in the given order, labels kept.
+  Table take(const std::vector<std::size_t>& rows) const;
+  //! The given columns in the given order (an Error for a missing one).
+  Table select(const std::vector<std::string>& columns) const;
+
+  //! Approximate memory held, in bytes (cells, labels, long texts).
+  std::size_t memory_bytes() const;
+
+ private:
+  std::string name_;
+  std::vector<std::string> names_;
+  std::vector<Column> data_;
+  std::vector<std::int64_t> labels_;
+};
+
+//! Rows of the tables in turn; columns the union in order of first appearance;
+//! missing cells empty; labels unchanged. The result takes the first table's name.
+Table stack(const std::vector<const Table*>& tables);
+Table stack(const Table& a, const Table& b);
+
+struct JoinOptions {
+  std::string left_suffix = "_x";
+  std::string right_suffix = "_y";
+  //! When set, a column of this name is added last: "both" or "left_only".
+  std::optional<std::string> marker;
+};
+
+//! Left join by hashing: each left row in order, once per matching right row (in
+//! right order) or once with empty right cells. Empty keys match empty keys.
+//! Columns: the left ones, then the right non-key ones; a non-key name on both
+//! sides takes a suffix per side. The result is relabelled 0..n-1.
+Table left_join(const Table& left, const Table& right, const std::vector<std::string>& keys,
+                const JoinOptions& options = {});
+//! Left join keyed on every column name the two tables share.
+Table join_common(const Table& left, const Table& right, const JoinOptions& options = {});
+
+enum class Aggregate { Count, Sum, Max, Min };
+
+struct PivotSpec {
+  std::vector<std::string> index;
+  std::string values;
+  Aggregate aggregate = Aggregate::Sum;
+  //! When set, one result column per distinct value of this column, ascending,
+  //! named by the value's plain text.
+  std::optional<std::string> spread;
+  //! Value of absent combinations; without one they stay empty.
+  std::optional<Cell> fill;
+};
+
+//! Pivot: rows with an empty index or spread value are dropped; a row per index
+//! combination, ascending, index columns first; empty group results dropped
+//! (count counts non-empty values); absent combinations get the fill value.
+//! Relabelled 0..n-1.
+Table pivot(const Table& table, const PivotSpec& spec);
+//! Group sum: empty keys dropped; a row per key combination, ascending, the keys
+//! then the sum of the values column (empty values count 0).
+Table group_sum(const Table& table, const std::vector<std::string>& keys,
+                const std::string& values);
+
+enum class Keep { First, Last };
+//! Of rows equal in the given columns (empty equals empty) the first or last
+//! stays; surviving rows keep their relative order and labels.
+Table deduplicate(const Table& table, const std::vector<std::string>& keys, Keep keep);
+
+//! For labels and columns present in both tables, a non-empty cell of `other`
+//! replaces the cell of `table` (in place).
+void overlay(Table& table, const Table& other);
+
+}  // namespace brae

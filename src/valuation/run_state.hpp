@@ -1,0 +1,36 @@
+// The state one valuation run carries from sheet to sheet. Created when the run
+// starts, dropped when it ends; nothing of it outlives the request.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "reference/catalogues.hpp"
+#include "table/workbook.hpp"
+
+namespace brae::valuation {
+
+//! The reference workbooks a run takes from the store once, at its start. They
+//! are shared and never changed: a setup that replaces them meanwhile does not
+//! affect the run that holds them.
+struct ReferenceInputs {
+  std::shared_ptr<const Workbook> bra0;    //!< empty workbook when none is loaded
+  std::shared_ptr<const Workbook> listas;  //!< empty workbook when none is loaded
+};
+
+struct RunState {
+  const Workbook& bra0;
+  const Workbook& listas;
+  const reference::Catalogues& catalogues;
+  std::int64_t BRA0_base_year = 2017;
+  //! The line table, set when "formato3_basicaLineas" passes through.
+  std::optional<Table> ln_fr7;
+  //! The valued transformer sheet; absent when that sheet was skipped.
+  std::optional<Table> BRAE_tf;
+  //! Progress and warning lines, one per line, flushed.
+  std::ostream& out;
+};
+
+}  // namespace brae::valuation

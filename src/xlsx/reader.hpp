@@ -1,0 +1,38 @@
+// Reading xlsx workbooks into Tables by the tool's reading rules: first row as
+// column names (an empty header cell gives "Unnamed: <position>", a repeated name
+// "<name>.1", "<name>.2"...); formula cells give their cached result; empty
+// cells, error cells and missing-value markers are empty; whole numbers are
+// whole unless their column also holds an empty cell or a fraction, where every
+// number is a fraction; texts keep their spaces; empty rows stay except at the
+// end of the sheet.
+//
+// Hostile and broken files (corrupt or encrypted zips, other formats renamed,
+// DTDs, zip bombs, absurd cell references) end in an Error whose Spanish message
+// names the file and the part or sheet at fault; memory stays bounded.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/workbook.hpp"
+
+namespace brae::xlsx {
+
+struct ReadOptions {
+  //! Sheets to read, in this order; a listed sheet the file lacks is an Error
+  //! naming it. Without a list, every sheet in the order of the file.
+  std::optional<std::vector<std::string>> sheets;
+};
+
+//! Reads a workbook from a file; `display_name` (the user's file name) names it
+//! in errors, the path's file name when empty.
+Workbook read_workbook_file(const std::filesystem::path& path, const ReadOptions& options = {},
+                            std::string display_name = {});
+//! Reads a workbook held in memory (an upload).
+Workbook read_workbook_bytes(std::string_view bytes, std::string display_name,
+                             const ReadOptions& options = {});
+
+}  // namespace brae::xlsx

@@ -1,0 +1,27 @@
+// Writing Tables as xlsx workbooks with libxlsxwriter (constant-memory mode).
+// One worksheet per table, in order, named as the sheet; row 1 the column names;
+// numbers as numbers, texts as texts, empty as empty cells; infinite values as
+// the texts "inf" and "-inf". A text longer than a cell holds, or a table larger
+// than a sheet holds, is an Error; nothing damaged is written.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "table/workbook.hpp"
+
+namespace brae::xlsx {
+
+struct WriteOptions {
+  //! Writes the row labels as a first, unnamed column.
+  bool row_labels = false;
+};
+
+//! The workbook as xlsx bytes. Works through a private temporary file in the
+//! program's scratch directory, removed before returning (also on error).
+std::string write_workbook(const Workbook& workbook, const WriteOptions& options = {});
+//! Writes the workbook to a file (no partial file is left on error).
+void write_workbook_file(const Workbook& workbook, const std::filesystem::path& path,
+                         const WriteOptions& options = {});
+
+}  // namespace brae::xlsx
