@@ -75,6 +75,13 @@ class Cell {
     if (small_len_ != kHeapText) return {inline_chars(), small_len_};
     return {value_.heap->chars(), value_.heap->size};
   }
+  //! Heap bytes of a long text, shared out among the cells that hold it; 0 for
+  //! every other cell.
+  std::size_t heap_bytes() const noexcept {
+    if (kind_ != Kind::Text || small_len_ != kHeapText) return 0;
+    std::size_t holders = value_.heap->refs.load(std::memory_order_relaxed);
+    return (sizeof(HeapText) + value_.heap->size) / (holders == 0 ? 1 : holders);
+  }
 
  private:
   static constexpr std::uint8_t kHeapText = 0xff;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "table/column.hpp"
+#include "table/error.hpp"
 
 namespace brae {
 
@@ -33,6 +34,9 @@ class Table {
   explicit Table(std::string name) : name_(std::move(name)) {}
   //! A table with the given columns and no rows.
   Table(std::string name, const std::vector<std::string>& columns);
+  //! A table of whole columns, each as long as `labels` (an Error otherwise).
+  static Table from_columns(std::string name, std::vector<std::string> names,
+                            std::vector<Column> columns, std::vector<std::int64_t> labels);
 
   const std::string& name() const noexcept { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
@@ -157,5 +161,10 @@ Table deduplicate(const Table& table, const std::vector<std::string>& keys, Keep
 //! For labels and columns present in both tables, a non-empty cell of `other`
 //! replaces the cell of `table` (in place).
 void overlay(Table& table, const Table& other);
+
+//! A column of `source` paired with the rows of `target` by row label: each
+//! target row takes the source cell of the same label (the first, if the label
+//! repeats), or empty when the source lacks the label.
+Column align_by_label(const Table& source, std::string_view column, const Table& target);
 
 }  // namespace brae

@@ -1,0 +1,147 @@
+// Left joins by hashing.
+//
+// The right table's keys go into a hash table once; each distinct key keeps the
+// chain of its right rows in right order. Each left row, in order, then yields
+// one result row per right row of its chain, or one row with empty right cells
+// when its key is absent. Empty keys match empty keys; 2 matches 2.0; the text
+// "5" does not match the number 5.
+#include <algorithm>
+
+#include "table/row_keys.hpp"
+#include "table/table.hpp"
+
+namespace brae {
+
+namespace {
+
+constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+constexpr const char* kBoth = "both";
+constexpr const char* kLeftOnly = "left_only";
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Pairs of (left row, right row or kNoRow), in result order.
+struct Matches {
+  std::vector<std::size_t> left;
+  std::vector<std::size_t> right;
+};
+
+Matches match_rows(const Table& left, const Table& right, const std::vector<std::string>& keys) {
+  detail::RowKeys right_keys(detail::key_columns(right, keys), right.rows());
+  detail::RowKeys left_keys(detail::key_columns(left, keys), left.rows());
+  detail::KeyTable index(right_keys, right.rows());
+
+  // Chains of right rows per distinct key, in right order.
+  std::vector<std::size_t> head, tail, next(right.rows(), kNoRow);
+  for (std::size_t r = 0; r < right.rows(); ++r) {
+    std::uint32_t g = index.insert(r);
+    if (g == head.size()) {
+      head.push_back(r);
+      tail.push_back(r);
+      continue;
+    }
+    next[tail[g]] = r;
+    tail[g] = r;
+  }
+
+  Matches matches;
+  matches.left.reserve(left.rows());
+  matches.right.reserve(left.rows());
+  for (std::size_t l = 0; l < left.rows(); ++l) {
+    std::uint32_t g = index.find(left_keys, l);
+    if (g == detail::KeyTable::kAbsent) {
+      matches.left.push_back(l);
+      matches.right.push_back(kNoRow);
+      continue;
+    }
+    for (std::size_t r = head[g]; r != kNoRow; r = next[r]) {
+      matches.left.push_back(l);
+      matches.right.push_back(r);
+    }
+  }
+  return matches;
+}
+
+Column gather(const Column& source, const std::vector<std::size_t>& rows) {
+  Column out;
+  out.reserve(rows.size());
+  for (std::size_t r : rows) {
+    if (r == kNoRow) {
+      out.emplace_back();
+    } else {
+      out.push_back(source[r]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Table left_join(const Table& left, const Table& right, const std::vector<std::string>& keys,
+                const JoinOptions& options) {
+  left.require(keys);
+  right.require(keys);
+
+  std::vector<std::string> left_rest, right_rest;
+  for (const std::string& name : left.columns()) {
+    if (!contains(keys, name)) left_rest.push_back(name);
+  }
+  for (const std::string& name : right.columns()) {
+    if (!contains(keys, name)) right_rest.push_back(name);
+  }
+  bool shared_names = std::any_of(right_rest.begin(), right_rest.end(),
+                                  [&](const std::string& n) { return contains(left_rest, n); });
+  if (shared_names && options.left_suffix == options.right_suffix) {
+    throw Error("la unión de \"" + left.name() + "\" con \"" + right.name() +
+                "\" repetiría columnas: los sufijos de ambos lados son iguales");
+  }
+
+  Matches matches = match_rows(left, right, keys);
+
+  std::vector<std::string> names;
+  std::vector<Column> columns;
+  names.reserve(left.width() + right.width() + 1);
+  columns.reserve(left.width() + right.width() + 1);
+  for (std::size_t c = 0; c < left.width(); ++c) {
+    const std::string& name = left.columns()[c];
+    bool suffixed = !contains(keys, name) && contains(right_rest, name);
+    names.push_back(suffixed ? name + options.left_suffix : name);
+    columns.push_back(gather(left.column(c), matches.left));
+  }
+  for (std::size_t c = 0; c < right.width(); ++c) {
+    const std::string& name = right.columns()[c];
+    if (contains(keys, name)) continue;
+    names.push_back(contains(left_rest, name) ? name + options.right_suffix : name);
+    columns.push_back(gather(right.column(c), matches.right));
+  }
+  if (options.marker) {
+    const Cell both(kBoth), left_only(kLeftOnly);
+    Column marker;
+    marker.reserve(matches.right.size());
+    for (std::size_t r : matches.right)
+      marker.push_back(r == kNoRow ? left_only : both);
+    names.push_back(*options.marker);
+    columns.push_back(std::move(marker));
+  }
+
+  std::vector<std::int64_t> labels(matches.left.size());
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    labels[i] = static_cast<std::int64_t>(i);
+  return Table::from_columns(left.name(), std::move(names), std::move(columns), std::move(labels));
+}
+
+Table join_common(const Table& left, const Table& right, const JoinOptions& options) {
+  std::vector<std::string> keys;
+  for (const std::string& name : left.columns()) {
+    if (right.has(name) && !contains(keys, name)) keys.push_back(name);
+  }
+  if (keys.empty()) {
+    throw Error("las tablas \"" + left.name() + "\" y \"" + right.name() +
+                "\" no tienen columnas en común para unirlas");
+  }
+  return left_join(left, right, keys, options);
+}
+
+}  // namespace brae

@@ -1,0 +1,196 @@
+// Pivots by hashing: count, sum, max or min of a values column per combination
+// of index columns, optionally spread into one column per distinct value of a
+// spread column.
+//
+// Rows with an empty index or spread value take no part. Each row is given its
+// index group and spread group through hash tables of distinct keys; results are
+// accumulated per (group, spread) cell. Empty results are dropped, so an index
+// row or spread column none of whose results survive does not appear; the rest
+// come in ascending key order, and absent combinations take the fill value.
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+#include "table/row_keys.hpp"
+#include "table/table.hpp"
+
+namespace brae {
+
+namespace {
+
+// Above this many (group, spread) cells per row of input, results are kept in a
+// hash map instead of a dense grid.
+constexpr std::size_t kDenseCellsPerRow = 4;
+constexpr std::size_t kDenseCellsFloor = 1 << 16;
+constexpr std::uint32_t kSkipped = static_cast<std::uint32_t>(-1);
+
+struct Accumulator {
+  Cell value;
+  std::int64_t non_empty = 0;
+  bool seen = false;
+
+  void take(const Cell& c, Aggregate aggregate) {
+    if (!seen) {
+      seen = true;
+      if (aggregate == Aggregate::Sum) value = Cell(0);
+    }
+    if (c.empty()) return;
+    ++non_empty;
+    switch (aggregate) {
+      case Aggregate::Count:
+        break;
+      case Aggregate::Sum:
+        value = add(value, c);
+        break;
+      case Aggregate::Max:
+      case Aggregate::Min:
+        if (value.empty()) {
+          value = c;
+          break;
+        }
+        if (value.is_text() != c.is_text()) {
+          throw Error("no se puede tomar el máximo o el mínimo de números y textos juntos");
+        }
+        if (aggregate == Aggregate::Max ? less(value, c) : less(c, value)) value = c;
+        break;
+    }
+  }
+
+  Cell result(Aggregate aggregate) const {
+    if (aggregate == Aggregate::Count) return Cell::integer(non_empty);
+    return value;
+  }
+};
+
+// Group numbers of `keys`' rows (kSkipped for a row that takes no part).
+std::vector<std::uint32_t> assign_groups(detail::KeyTable& table, const std::vector<char>& skip) {
+  std::vector<std::uint32_t> groups(skip.size(), kSkipped);
+  for (std::size_t r = 0; r < skip.size(); ++r) {
+    if (!skip[r]) groups[r] = table.insert(r);
+  }
+  return groups;
+}
+
+// Groups in ascending order of their keys.
+std::vector<std::uint32_t> ascending(const detail::KeyTable& table, const detail::RowKeys& keys,
+                                     const std::vector<char>& present) {
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t g = 0; g < table.groups(); ++g) {
+    if (present[g]) order.push_back(g);
+  }
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return detail::keys_less(keys, table.first_row(a), keys, table.first_row(b));
+  });
+  return order;
+}
+
+}  // namespace
+
+Table pivot(const Table& table, const PivotSpec& spec) {
+  table.require(spec.index);
+  const Column& values = table[spec.values];
+  if (spec.aggregate == Aggregate::Sum) table.require_numbers(spec.values);
+
+  const std::size_t n = table.rows();
+  detail::RowKeys index_keys(detail::key_columns(table, spec.index), n);
+  std::vector<const Column*> spread_columns;
+  if (spec.spread) spread_columns.push_back(&table[*spec.spread]);
+  detail::RowKeys spread_keys(spread_columns, n);
+
+  std::vector<char> skip(n, 0);
+  for (std::size_t r = 0; r < n; ++r) {
+    skip[r] = index_keys.has_empty(r) || spread_keys.has_empty(r);
+  }
+  detail::KeyTable index_table(index_keys, n);
+  detail::KeyTable spread_table(spread_keys, spec.spread ? n : 1);
+  std::vector<std::uint32_t> index_group = assign_groups(index_table, skip);
+  std::vector<std::uint32_t> spread_group = assign_groups(spread_table, skip);
+  const std::size_t groups = index_table.groups();
+  const std::size_t spreads = std::max<std::size_t>(spread_table.groups(), 1);
+
+  // Accumulate per (index group, spread group).
+  std::vector<Accumulator> dense;
+  std::unordered_map<std::uint64_t, Accumulator> sparse;
+  bool use_dense = groups * spreads <= std::max(kDenseCellsFloor, n * kDenseCellsPerRow);
+  if (use_dense) dense.resize(groups * spreads);
+  auto cell_of = [&](std::size_t g, std::size_t s) -> Accumulator& {
+    if (use_dense) return dense[g * spreads + s];
+    return sparse[(static_cast<std::uint64_t>(g) << 32) | s];
+  };
+  for (std::size_t r = 0; r < n; ++r) {
+    if (skip[r]) continue;
+    cell_of(index_group[r], spec.spread ? spread_group[r] : 0).take(values[r], spec.aggregate);
+  }
+
+  // Results; empty ones dropped.
+  std::vector<Cell> results(use_dense ? groups * spreads : 0);
+  std::unordered_map<std::uint64_t, Cell> sparse_results;
+  std::vector<char> group_present(groups, 0), spread_present(spreads, 0);
+  auto keep = [&](std::size_t g, std::size_t s, Cell result) {
+    if (result.empty()) return;
+    group_present[g] = 1;
+    spread_present[s] = 1;
+    if (use_dense) {
+      results[g * spreads + s] = std::move(result);
+    } else {
+      sparse_results[(static_cast<std::uint64_t>(g) << 32) | s] = std::move(result);
+    }
+  };
+  if (use_dense) {
+    for (std::size_t g = 0; g < groups; ++g) {
+      for (std::size_t s = 0; s < spreads; ++s) {
+        const Accumulator& a = dense[g * spreads + s];
+        if (a.seen) keep(g, s, a.result(spec.aggregate));
+      }
+    }
+  } else {
+    for (const auto& [key, a] : sparse) {
+      keep(key >> 32, key & 0xffffffffULL, a.result(spec.aggregate));
+    }
+  }
+  auto result_at = [&](std::size_t g, std::size_t s) -> const Cell* {
+    if (use_dense) {
+      const Cell& c = results[g * spreads + s];
+      return c.empty() ? nullptr : &c;
+    }
+    auto it = sparse_results.find((static_cast<std::uint64_t>(g) << 32) | s);
+    return it == sparse_results.end() ? nullptr : &it->second;
+  };
+
+  std::vector<std::uint32_t> row_order = ascending(index_table, index_keys, group_present);
+  std::vector<std::uint32_t> spread_order;
+  if (spec.spread) {
+    spread_order = ascending(spread_table, spread_keys, spread_present);
+  } else {
+    spread_order.push_back(0);
+  }
+
+  std::vector<std::string> names;
+  std::vector<Column> columns;
+  for (std::size_t k = 0; k < spec.index.size(); ++k) {
+    names.push_back(spec.index[k]);
+    Column column;
+    column.reserve(row_order.size());
+    for (std::uint32_t g : row_order)
+      column.push_back(index_keys.cell(k, index_table.first_row(g)));
+    columns.push_back(std::move(column));
+  }
+  const Cell fill = spec.fill.value_or(Cell());
+  for (std::uint32_t s : spread_order) {
+    names.push_back(spec.spread ? plain_text(spread_keys.cell(0, spread_table.first_row(s)))
+                                : spec.values);
+    Column column;
+    column.reserve(row_order.size());
+    for (std::uint32_t g : row_order) {
+      const Cell* result = result_at(g, s);
+      column.push_back(result ? *result : fill);
+    }
+    columns.push_back(std::move(column));
+  }
+
+  std::vector<std::int64_t> labels(row_order.size());
+  std::iota(labels.begin(), labels.end(), std::int64_t{0});
+  return Table::from_columns(table.name(), std::move(names), std::move(columns), std::move(labels));
+}
+
+}  // namespace brae

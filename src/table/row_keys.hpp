@@ -1,0 +1,70 @@
+// Keys made of several columns, and a hash table of distinct keys.
+//
+// Joins, grouping and deduplication hash each row's key once (RowKeys), then
+// put the distinct keys in an open-addressing table (KeyTable) that stores, per
+// distinct key, its hash and one representative row; equality of two keys is
+// that of Cell (empty equals empty, 2 equals 2.0, "5" is not 5).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "table/table.hpp"
+
+namespace brae::detail {
+
+class RowKeys {
+ public:
+  explicit RowKeys(std::vector<const Column*> columns, std::size_t rows);
+
+  std::size_t rows() const noexcept { return hashes_.size(); }
+  std::uint64_t hash(std::size_t row) const noexcept { return hashes_[row]; }
+  //! Whether any cell of the row's key is empty.
+  bool has_empty(std::size_t row) const noexcept;
+  //! Whether row `i` of this key equals row `j` of `other` (same key columns).
+  bool same(std::size_t i, const RowKeys& other, std::size_t j) const noexcept;
+  const Cell& cell(std::size_t key, std::size_t row) const noexcept {
+    return (*columns_[key])[row];
+  }
+  std::size_t width() const noexcept { return columns_.size(); }
+
+ private:
+  std::vector<const Column*> columns_;
+  std::vector<std::uint64_t> hashes_;
+};
+
+//! Distinct keys of one RowKeys, each with a group number in order of first
+//! insertion and the row that brought it in.
+class KeyTable {
+ public:
+  static constexpr std::uint32_t kAbsent = static_cast<std::uint32_t>(-1);
+
+  KeyTable(const RowKeys& keys, std::size_t expected);
+
+  //! The group of `row`'s key, creating it when new.
+  std::uint32_t insert(std::size_t row);
+  //! The group whose key equals row `row` of `probe`, or kAbsent.
+  std::uint32_t find(const RowKeys& probe, std::size_t row) const noexcept;
+
+  std::size_t groups() const noexcept { return first_row_.size(); }
+  //! The row that brought group `g` in.
+  std::size_t first_row(std::uint32_t g) const noexcept { return first_row_[g]; }
+
+ private:
+  void grow();
+
+  const RowKeys& keys_;
+  std::vector<std::uint32_t> slots_;  // group + 1, or 0 for a free slot
+  std::vector<std::uint64_t> slot_hashes_;
+  std::vector<std::uint32_t> first_row_;
+  std::uint64_t mask_ = 0;
+};
+
+//! Columns of a table by name, for keys (an Error names a missing one).
+std::vector<const Column*> key_columns(const Table& table, const std::vector<std::string>& names);
+
+//! Lexicographic key_less over two rows' keys.
+bool keys_less(const RowKeys& a, std::size_t i, const RowKeys& b, std::size_t j) noexcept;
+
+}  // namespace brae::detail

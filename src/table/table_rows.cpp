@@ -1,0 +1,67 @@
+// Tables made from the rows or columns of another: filter, take, select; and the
+// memory a table holds.
+#include <string>
+
+#include "table/length_check.hpp"
+#include "table/table.hpp"
+#include "table/table_errors.hpp"
+
+namespace brae {
+
+Table Table::filter(const Mask& rows_to_keep) const {
+  detail::require_same_length(rows_to_keep.size(), rows(), "filtro");
+  std::vector<std::size_t> kept;
+  kept.reserve(rows_to_keep.count());
+  for (std::size_t r = 0; r < rows_to_keep.size(); ++r) {
+    if (rows_to_keep[r]) kept.push_back(r);
+  }
+  return take(kept);
+}
+
+Table Table::take(const std::vector<std::size_t>& rows_to_take) const {
+  for (std::size_t r : rows_to_take) {
+    if (r >= rows()) {
+      throw Error("fila " + std::to_string(r) + " fuera de la tabla (" + std::to_string(rows()) +
+                  " filas)");
+    }
+  }
+  Table out(name_);
+  out.names_ = names_;
+  out.data_.resize(data_.size());
+  for (std::size_t c = 0; c < data_.size(); ++c) {
+    const Column& source = data_[c];
+    Column& target = out.data_[c];
+    target.reserve(rows_to_take.size());
+    for (std::size_t r : rows_to_take)
+      target.push_back(source[r]);
+  }
+  out.labels_.reserve(rows_to_take.size());
+  for (std::size_t r : rows_to_take)
+    out.labels_.push_back(labels_[r]);
+  return out;
+}
+
+Table Table::select(const std::vector<std::string>& columns) const {
+  Table out(name_);
+  out.labels_ = labels_;
+  for (const std::string& name : columns) {
+    out.names_.push_back(name);
+    out.data_.push_back((*this)[name]);
+  }
+  return out;
+}
+
+std::size_t Table::memory_bytes() const {
+  std::size_t bytes = sizeof(Table) + name_.capacity();
+  for (const std::string& name : names_)
+    bytes += sizeof(std::string) + name.capacity();
+  bytes += labels_.capacity() * sizeof(std::int64_t);
+  for (const Column& column : data_) {
+    bytes += sizeof(Column) + column.capacity() * sizeof(Cell);
+    for (const Cell& cell : column)
+      bytes += cell.heap_bytes();
+  }
+  return bytes;
+}
+
+}  // namespace brae
