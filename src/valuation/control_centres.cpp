@@ -1,12 +1,82 @@
-// Placeholder until this sheet's rule is built: a run that meets rows to value
-// on the sheet fails, naming it, instead of leaving it out.
+// Control centre valuation ("formato10_CC").
+//
+// Units are valued like a simple sheet: catalogue cost scaled by the
+// recognition, cost-fraction and RPP factors. The master station's control
+// house ("N0P13") is priced per area: when an inventory type has exactly one
+// recognised master-station control house, it is valued over the largest
+// recognised area among the units of its type; when a type has several, the
+// rule only reports it. Master-station control houses are filed under
+// category 10 ("Centro de control").
+#include <array>
+#include <string>
+
+#include "reference/catalogues.hpp"
 #include "table/error.hpp"
+#include "valuation/checks.hpp"
+#include "valuation/cleaning.hpp"
+#include "valuation/cross_reference.hpp"
+#include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
 
 namespace brae::valuation {
+namespace {
 
-Table value_CC(const Table&, RunState&) {
-  throw Error("La valoración de la hoja \"formato10_CC\" aún no está disponible en esta versión.");
+constexpr const char* kSheet = "formato10_CC";
+constexpr const char* kMasterStationHouse = "N0P13";
+constexpr int kControlCentreCategory = 10;
+constexpr std::array<const char*, 3> kTypesInReportOrder = {"INVA", "INVTR", "BRAFO"};
+
+Column base_value(const Table& df) {
+  return df["ActivoReconocidoVerificador"] * (df["Fracción costo"] / Cell(100)) *
+         (Cell(1) - df["RPP"]) * df["ValorInstalado"];
+}
+
+// A type with a single recognised master-station control house values every
+// "N0P13" row of that type over the type's largest recognised area.
+void apply_master_station_rule(Table& df, std::ostream& out) {
+  const Mask is_house = eq(df["Unidad Constructiva"], Cell(kMasterStationHouse));
+  const Mask recognised = eq(df["ActivoReconocidoVerificador"], Cell(1));
+  std::array<std::size_t, kTypesInReportOrder.size()> counts{};
+  for (std::size_t t = 0; t < kTypesInReportOrder.size(); ++t) {
+    counts[t] =
+        (eq(df["Tipo Inventario"], Cell(kTypesInReportOrder[t])) & is_house & recognised).count();
+  }
+  for (std::size_t t = 0; t < kTypesInReportOrder.size(); ++t) {
+    if (counts[t] > 1) {
+      out << "hay " << counts[t] << " casas de control de estación maestra" << std::endl;
+      continue;
+    }
+    if (counts[t] != 1) continue;
+    const Mask of_type = eq(df["Tipo Inventario"], Cell(kTypesInReportOrder[t]));
+    const Cell largest_area = max(df.filter(of_type)["AreaReconocida"]);
+    const Mask houses = of_type & is_house;
+    df.set_where(houses, "AreaReconocida", largest_area);
+    df.set_where(houses, "ValorReconocido", base_value(df) * df["AreaReconocida"]);
+  }
+}
+
+}  // namespace
+
+Table value_CC(const Table& rows, RunState& state) {
+  if (rows.rows() == 0) return Table(kSheet);
+  Table input = rows;
+  input.set_name(kSheet);
+
+  Table crossed = get_BRAFO_data(input, state.bra0, kSheet);
+  Table df = reference::df_cost_inst(state.catalogues, crossed, std::string_view(kSheet));
+  df.set_name(kSheet);
+  clean_cols(
+      df,
+      {"ValorInstalado", "RPP", "Fracción costo", "ActivoReconocidoVerificador", "AreaReconocida"},
+      kSheet, state.out);
+  validar_uccc(df);
+
+  df.set("NT", numeric(second_char(df["Unidad Constructiva"])));
+  df.set("ValorReconocido", base_value(df));
+  apply_master_station_rule(df, state.out);
+  df.set_where(eq(df["Unidad Constructiva"], Cell(kMasterStationHouse)), "Categoria",
+               Cell(kControlCentreCategory));
+  return get_BRAFO_val(df, kSheet, state.BRA0_base_year);
 }
 
 }  // namespace brae::valuation
