@@ -1,0 +1,221 @@
+// The BRAFO cross-reference of one UC sheet.
+//
+// A BRAFO row is an asset of the base inventory reported again with the year it
+// left operation. Its entry year and the sheet's technical columns come from
+// the BRA0 row with the same identifier ("IUA" there, "IUA ajustado" here), or,
+// when the BRA0 lacks it, from the INVA/INVTR row of the same sheet that carries
+// it. Identifiers are compared in their identifier text (17, 17.0 and the text
+// "17" are one identifier). An empty identifier matches nothing: a BRAFO row
+// without one is found by neither lookup, and BRA0 or inventory rows without one
+// are never found, so no asset is copied once per empty identifier. A repeated
+// real identifier yields one row per match, for the reviewer to see.
+//
+// Invariants: neither the sheet table nor the BRA0 is changed (the BRA0 is only
+// read, never copied); result rows are the inventory rows, then the BRAFO rows
+// found in the BRA0, then the others, each group in input order.
+#include "valuation/cross_reference.hpp"
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "table/error.hpp"
+#include "valuation/cleaning.hpp"
+#include "valuation/column_names.hpp"
+
+namespace brae::valuation {
+namespace {
+
+constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+
+// The technical columns a BRAFO row takes, besides "Tipo inversión", from the
+// row found; none for the distribution sheets, which are not looked up.
+const std::vector<std::string>* bra0_column_set(std::string_view sheet) {
+  static const std::vector<std::pair<std::string_view, std::vector<std::string>>> sets = {
+      {kHojaTransformadores,
+       {"IUS", "Código transformador", "Capacidad", "Porcentaje uso", "Potencia baja 1",
+        "Potencia baja 2", "Nivel alta", "Nivel baja 1", "Nivel baja 2",
+        "Relación Transformación"}},
+      {kHojaCompensaciones, {"IUS", "Capacidad"}},
+      {kHojaUCSE, {"IUS", "TipoUC"}},
+      {kHojaLineas, {"IUL", "Factor44"}},
+      {kHojaEqLinea, {"IUL"}},
+      {kHojaEquiposSE, {"IUS"}},
+      {kHojaCC, {"IUS"}},
+  };
+  for (const auto& [name, set] : sets) {
+    if (name == sheet) return &set;
+  }
+  if (sheet == kHojaTrafosN1 || sheet == kHojaRedesN1) return nullptr;
+  throw Error("la hoja \"" + std::string(sheet) + "\" no es una hoja UC del inventario");
+}
+
+// Taken from the inventory row (second lookup) only: the line sheet's conductors.
+std::vector<std::string> inventory_extra_columns(std::string_view sheet) {
+  if (sheet == kHojaLineas) return {kNumeroConductores};
+  return {};
+}
+
+// Row pairs of a left join: each left row once per matching right row, in right
+// order, or once with kNoRow.
+struct RowPairs {
+  std::vector<std::size_t> left;
+  std::vector<std::size_t> right;
+};
+
+// Matches left keys to the eligible right keys. Empty keys match nothing.
+RowPairs match_rows(const Column& left_keys, const Column& right_keys, const Mask& right_eligible) {
+  std::unordered_map<Cell, std::vector<std::size_t>, CellHash> right_rows;
+  for (std::size_t r = 0; r < right_keys.size(); ++r) {
+    if (!right_eligible[r] || right_keys[r].empty()) continue;
+    right_rows[right_keys[r]].push_back(r);
+  }
+  RowPairs pairs;
+  pairs.left.reserve(left_keys.size());
+  pairs.right.reserve(left_keys.size());
+  for (std::size_t l = 0; l < left_keys.size(); ++l) {
+    const auto found = left_keys[l].empty() ? right_rows.end() : right_rows.find(left_keys[l]);
+    if (found == right_rows.end()) {
+      pairs.left.push_back(l);
+      pairs.right.push_back(kNoRow);
+      continue;
+    }
+    for (std::size_t r : found->second) {
+      pairs.left.push_back(l);
+      pairs.right.push_back(r);
+    }
+  }
+  return pairs;
+}
+
+// The matching key of an identifier: its identifier text, or empty for an empty
+// cell (which then matches nothing).
+Column match_keys(const Column& identifiers) {
+  Column keys = identifier_text(identifiers);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (identifiers[i].empty()) keys[i] = Cell();
+  }
+  return keys;
+}
+
+// The right side's cells for each pair, empty where a left row found nothing.
+Column gather(const Column& right, const std::vector<std::size_t>& right_rows) {
+  Column out(right_rows.size());
+  for (std::size_t i = 0; i < right_rows.size(); ++i) {
+    if (right_rows[i] != kNoRow) out[i] = right[right_rows[i]];
+  }
+  return out;
+}
+
+Mask matched(const std::vector<std::size_t>& right_rows) {
+  Mask m(right_rows.size());
+  for (std::size_t i = 0; i < right_rows.size(); ++i)
+    m[i] = right_rows[i] != kNoRow;
+  return m;
+}
+
+Column marker(const Mask& found) {
+  Column out(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i)
+    out[i] = Cell(found[i] ? kOk : kRevisar);
+  return out;
+}
+
+std::string bra0_name(const Workbook& bra0) {
+  if (bra0.file_name().empty()) return "el BRA0";
+  return "el BRA0 (" + bra0.file_name() + ")";
+}
+
+const Table& bra0_sheet(const Workbook& bra0, std::string_view sheet,
+                        const std::vector<std::string>& columns) {
+  if (!bra0.has(sheet)) {
+    throw Error(bra0_name(bra0) + " no tiene la hoja \"" + std::string(sheet) + "\"");
+  }
+  const Table& table = bra0.sheet(sheet);
+  for (const std::string& column : columns) {
+    if (!table.has(column)) {
+      throw Error("la hoja \"" + std::string(sheet) + "\" de " + bra0_name(bra0) +
+                  " no tiene la columna \"" + column + "\"");
+    }
+  }
+  return table;
+}
+
+// Distribution sheets: no lookup; a BRAFO row is depreciated from its own entry
+// year.
+Table distribution_cross_reference(Table inventory, Table brafo) {
+  inventory.set(kAnoEntradaBRAFO, Cell());
+  brafo.set(kAnoEntradaBRAFO, brafo[kAnoEntrada]);
+  return stack(inventory, brafo);
+}
+
+}  // namespace
+
+Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view sheet) {
+  const std::vector<std::string>* set = bra0_column_set(sheet);
+  const bool distribution = set == nullptr;
+  std::vector<std::string> taken;  // "Tipo inversión" and the sheet's set
+  if (!distribution) {
+    taken.push_back(kTipoInversion);
+    taken.insert(taken.end(), set->begin(), set->end());
+  }
+  std::vector<std::string> needed = {kTipoInventario, kIUAAjustado, kAnoEntrada};
+  needed.insert(needed.end(), taken.begin(), taken.end());
+  std::vector<std::string> also_from_inventory = inventory_extra_columns(sheet);
+  needed.insert(needed.end(), also_from_inventory.begin(), also_from_inventory.end());
+  df.require(needed);
+
+  const Column& tipo = df[kTipoInventario];
+  Table brafo = df.filter(eq(tipo, Cell(kBRAFO)));
+  Table inventory = df.filter(isin(tipo, {Cell("INVA"), Cell("INVTR")}));
+  const Column brafo_keys = match_keys(brafo[kIUAAjustado]);
+  const Column inventory_keys = match_keys(inventory[kIUAAjustado]);
+  brafo.set(kIUAAjustado, identifier_text(brafo[kIUAAjustado]));
+  inventory.set(kIUAAjustado, identifier_text(inventory[kIUAAjustado]));
+
+  if (distribution) return distribution_cross_reference(std::move(inventory), std::move(brafo));
+
+  std::vector<std::string> bra0_columns = {kIUA, kAnoEntrada, kTipoInventario};
+  bra0_columns.insert(bra0_columns.end(), taken.begin(), taken.end());
+  const Table& bra0 = bra0_sheet(bra0_dfs, sheet, bra0_columns);
+  const Mask bra0_eligible = ne(bra0[kTipoInventario], Cell(kCRIFO));
+
+  // First lookup: the BRA0's values replace the row's own, found or not.
+  const RowPairs in_bra0 = match_rows(brafo_keys, match_keys(bra0[kIUA]), bra0_eligible);
+  Table first = brafo.take(in_bra0.left);
+  for (const std::string& column : taken)
+    first.set(column, gather(bra0[column], in_bra0.right));
+  first.set(kAnoEntradaBRAFO, gather(bra0[kAnoEntrada], in_bra0.right));
+  const Mask found_in_bra0 = matched(in_bra0.right);
+  Table found = first.filter(found_in_bra0);
+  Table pending = first.filter(!found_in_bra0);
+  Column pending_keys;
+  for (std::size_t i = 0; i < in_bra0.left.size(); ++i) {
+    if (!found_in_bra0[i]) pending_keys.push_back(brafo_keys[in_bra0.left[i]]);
+  }
+
+  // Second lookup, among the sheet's INVA and INVTR rows; the pending row keeps
+  // its own type and entry year.
+  const RowPairs in_inventory = match_rows(pending_keys, inventory_keys, Mask(inventory.rows(), 1));
+  Table second = pending.take(in_inventory.left);
+  taken.insert(taken.end(), also_from_inventory.begin(), also_from_inventory.end());
+  for (const std::string& column : taken) {
+    second.set(column, gather(inventory[column], in_inventory.right));
+  }
+  second.set(kAnoEntradaBRAFO, gather(inventory[kAnoEntrada], in_inventory.right));
+
+  inventory.set(kAnoEntradaBRAFO, Cell());
+  inventory.set(kCruceBRA0, Cell(kNoAplica));
+  inventory.set(kCruceBRAE, Cell(kNoAplica));
+  found.set(kCruceBRA0, Cell(kOk));
+  found.set(kCruceBRAE, Cell(kNoAplica));
+  second.set(kCruceBRA0, Cell(kRevisar));
+  second.set(kCruceBRAE, marker(matched(in_inventory.right)));
+
+  Table result = stack({&inventory, &found, &second});
+  result.set_name(df.name());
+  return result;
+}
+
+}  // namespace brae::valuation

@@ -1,0 +1,214 @@
+// The BRAFO residual value, and the base year of a run.
+//
+// Each UC rule first values every row by its sheet's formula; get_BRAFO_val then
+// replaces the value of the BRAFO rows by
+//   CR × PU × ("Fracción costo" / 100) × (1 − "RPP") × CRAcal × (1 − age / years)
+// where CR and PU (replacement cost and use fraction) depend on the sheet, age
+// runs from "Año entrada operación BRAFO" to "Año salida operación", and years
+// is the category's useful life less the years that old assets lose. Empty
+// operands give an empty value; a negative value is floored at 0.
+//
+// Invariants: INVA and INVTR rows keep their value; the rows come back grouped,
+// INVA/INVTR first, then BRAFO, each in input order; "ValorReconocido" is last.
+// The working columns "ARcal", "CRAcal", "VUcal" appear only when the sheet has
+// BRAFO rows. The input table is not changed.
+#include "valuation/residual_value.hpp"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "reference/parameters.hpp"
+#include "table/error.hpp"
+#include "valuation/cleaning.hpp"
+#include "valuation/column_names.hpp"
+
+namespace brae::valuation {
+namespace {
+
+// Assets that entered operation in this year or earlier lose the AR years of
+// their useful life and take the CRA factor; later ones take neither.
+constexpr std::int64_t kLastOldAssetYear = 2007;
+constexpr std::int64_t kARKeyOld = 2007;
+constexpr std::int64_t kARKeyNew = 2008;
+constexpr std::int64_t kBaseYearWith2018 = 2018;
+constexpr std::int64_t kBaseYearDefault = 2017;
+constexpr const char* kUnitByArea = "N0P13";  // valued per recognised area
+constexpr double kPercent = 100;
+
+bool is_distribution(std::string_view sheet) {
+  return sheet == kHojaTrafosN1 || sheet == kHojaRedesN1;
+}
+
+std::string row_context(std::string_view sheet, const Table& brafo, std::size_t row) {
+  return "la hoja \"" + std::string(sheet) + "\", fila BRAFO con \"" + kIUAAjustado + "\" " +
+         plain_text(brafo.at(row, kIUAAjustado));
+}
+
+// The whole part of a key cell ("Categoria", "NT_UC"); an Error when it does
+// not read as a finite number.
+std::int64_t whole_key(const Cell& cell, std::string_view column, std::string_view sheet,
+                       const Table& brafo, std::size_t row) {
+  const Cell number = numeric(cell);
+  if (!number.is_number() || !std::isfinite(number.as_double())) {
+    throw Error(row_context(sheet, brafo, row) + ": la columna \"" + std::string(column) +
+                "\" tiene el valor \"" + plain_text(cell) + "\", que no es un número");
+  }
+  if (number.is_int()) return number.as_int();
+  return static_cast<std::int64_t>(std::trunc(number.as_double()));
+}
+
+// Sets "CRAcal" and "VUcal" from the category and level of each BRAFO row. A
+// category or level outside the tables ends the run, naming the row.
+void set_category_factors(Table& brafo, std::string_view sheet) {
+  const Column& categoria = brafo[kCategoria];
+  const Column& level = brafo[kNT_UC];
+  Column cra(brafo.rows());
+  Column vu(brafo.rows());
+  std::map<std::pair<std::int64_t, std::int64_t>, std::pair<Cell, Cell>> seen;
+  for (std::size_t row = 0; row < brafo.rows(); ++row) {
+    const std::int64_t category = whole_key(categoria[row], kCategoria, sheet, brafo, row);
+    const std::int64_t nt = whole_key(level[row], kNT_UC, sheet, brafo, row);
+    auto found = seen.find({category, nt});
+    if (found == seen.end()) {
+      const std::string key = std::to_string(category);
+      try {
+        found = seen.emplace(std::pair{category, nt},
+                             std::pair{reference::CRA(key, nt), reference::VU(key)})
+                    .first;
+      } catch (const Error& error) {
+        throw Error(row_context(sheet, brafo, row) + ": " + error.what());
+      }
+    }
+    cra[row] = found->second.first;
+    vu[row] = found->second.second;
+  }
+  brafo.set(kCRAcal, std::move(cra));
+  brafo.set(kVUcal, std::move(vu));
+}
+
+// "ARcal", "Categoria" and "NT_UC" defaults, "CRAcal", "VUcal" (steps 3 to 7).
+void set_life_columns(Table& brafo, std::string_view sheet) {
+  const Column& entry = brafo[kAnoEntradaBRAFO];
+  const Mask old_asset = le(entry, Cell(kLastOldAssetYear));
+  const Mask new_asset = gt(entry, Cell(kLastOldAssetYear));
+  brafo.set(kARcal, Cell(0));
+  brafo.set_where(old_asset, kARcal, reference::AR(kARKeyOld));
+  brafo.set_where(new_asset, kARcal, reference::AR(kARKeyNew));
+
+  brafo.require({kCategoria, kNT_UC});
+  brafo.set_where(is_empty(brafo[kCategoria]), kCategoria, Cell(0));
+  brafo.set_where(is_empty(brafo[kNT_UC]), kNT_UC, Cell(0));
+  brafo.set_where(eq(brafo[kNT_UC], Cell(5)), kNT_UC, Cell(4));
+
+  set_category_factors(brafo, sheet);
+  brafo.set_where(new_asset, kCRAcal, Cell(1));
+}
+
+Column read_numbers(const Table& table, std::string_view column) {
+  table.require_numbers(column);
+  return table[column];
+}
+
+// The replacement cost (CR) of each BRAFO row, by sheet.
+Column replacement_cost(const Table& brafo, std::string_view sheet, std::int64_t base_year) {
+  if (sheet == kHojaTransformadores || sheet == kHojaCompensaciones) {
+    return read_numbers(brafo, kCostoInstalacion);
+  }
+  if (sheet == kHojaUCSE || sheet == kHojaCC) {
+    const Column valor = read_numbers(brafo, kValorInstalado);
+    const Column by_area = read_numbers(brafo, kAreaReconocida) * valor;
+    Column cost = valor;
+    const Mask area_unit = eq(brafo[kUnidadConstructiva], Cell(kUnitByArea));
+    for (std::size_t i = 0; i < cost.size(); ++i) {
+      if (area_unit[i]) cost[i] = by_area[i];
+    }
+    return cost;
+  }
+  if (sheet == kHojaLineas) {
+    const Column per_unit = read_numbers(brafo, kFactor44) * read_numbers(brafo, kValorInstalado) *
+                            read_numbers(brafo, kCantidad);
+    const Column conductors = per_unit * (read_numbers(brafo, kNumeroConductores) /
+                                          reference::parametro("factor_conductores"));
+    const Mask conductor = eq(brafo[kEsConductor], Cell(1));
+    const Column reported = read_numbers(brafo, kCR);
+    // The operator's reported cost holds for assets of the base inventory's years.
+    const Mask reported_applies = le(brafo[kAnoEntradaBRAFO], Cell(base_year));
+    Column cost(brafo.rows());
+    for (std::size_t i = 0; i < cost.size(); ++i) {
+      cost[i] = reported_applies[i] ? reported[i] : conductor[i] ? conductors[i] : per_unit[i];
+    }
+    return cost;
+  }
+  if (sheet == kHojaEqLinea) {
+    return read_numbers(brafo, kValorInstalado) * read_numbers(brafo, kCantidad);
+  }
+  if (sheet == kHojaEquiposSE || sheet == kHojaTrafosN1)
+    return read_numbers(brafo, kValorInstalado);
+  if (sheet == kHojaRedesN1) {
+    return read_numbers(brafo, kValorInstalado) * read_numbers(brafo, kCantidadBRAFO);
+  }
+  throw Error("la hoja \"" + std::string(sheet) + "\" no es una hoja UC del inventario");
+}
+
+// The use fraction (PU): the sheets with a use percentage apply it.
+Column use_fraction(const Table& brafo, std::string_view sheet) {
+  if (sheet == kHojaTransformadores || sheet == kHojaCompensaciones || sheet == kHojaUCSE) {
+    return read_numbers(brafo, kPorcentajeUso) / Cell(kPercent);
+  }
+  return constant(brafo.rows(), Cell(1));
+}
+
+// "ValorReconocido" of the BRAFO rows (steps 10, 11 and 13).
+void set_residual_value(Table& brafo, std::string_view sheet, std::int64_t base_year) {
+  const Column age = read_numbers(brafo, kAnoSalida) - read_numbers(brafo, kAnoEntradaBRAFO);
+  const Column years = brafo[kVUcal] - brafo[kARcal];
+  // The distribution sheets are valued at their whole cost.
+  const Column fraccion = is_distribution(sheet) ? constant(brafo.rows(), Cell(kPercent))
+                                                 : read_numbers(brafo, kFraccionCosto);
+  Column value = replacement_cost(brafo, sheet, base_year) * use_fraction(brafo, sheet) *
+                 (fraccion / Cell(kPercent)) * (Cell(1) - read_numbers(brafo, kRPP)) *
+                 read_numbers(brafo, kCRAcal) * (Cell(1) - age / years);
+  for (Cell& cell : value) {
+    if (cell.is_number() && cell.as_double() < 0) cell = Cell(0);
+  }
+  brafo.set(kValorReconocido, std::move(value));
+}
+
+}  // namespace
+
+bool check_2018_BRA0(const Workbook& main_df) {
+  for (std::size_t i = 0; i < main_df.size(); ++i) {
+    const Table& sheet = main_df.at(i);
+    if (!sheet.has(kAnoEntrada)) continue;
+    for (const Cell& year : sheet[kAnoEntrada]) {
+      if (year.is_number() && year.as_double() == static_cast<double>(kBaseYearWith2018)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::int64_t base_year_of(const Workbook& bra0) {
+  return check_2018_BRA0(bra0) ? kBaseYearWith2018 : kBaseYearDefault;
+}
+
+Table get_BRAFO_val(const Table& df, std::string_view sheet, std::int64_t BRA0_base_year) {
+  const Column& tipo = df[kTipoInventario];
+  Table brafo = df.filter(eq(tipo, Cell(kBRAFO)));
+  Table result = df.filter(isin(tipo, {Cell(kINVA), Cell(kINVTR)}));
+  if (brafo.rows() > 0) {
+    set_life_columns(brafo, sheet);
+    set_residual_value(brafo, sheet, BRA0_base_year);
+    result = stack(result, brafo);
+    result.relabel();
+  }
+  if (is_distribution(sheet)) result.drop(kFraccionCosto);
+  result.require({kValorReconocido});
+  result.move_to_end(kValorReconocido);
+  result.set_name(df.name());
+  return result;
+}
+
+}  // namespace brae::valuation

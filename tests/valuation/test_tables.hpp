@@ -1,0 +1,54 @@
+// Small tables for the valuation tests: built from rows of cells, read back
+// column by column, and printed by gtest as their plain text and kind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "table/workbook.hpp"
+
+namespace brae {
+
+inline void PrintTo(const Cell& cell, std::ostream* os) {
+  static const char* const kinds[] = {"empty", "int", "float", "text"};
+  *os << kinds[static_cast<int>(cell.kind())] << ":" << plain_text(cell);
+}
+
+namespace testing_tables {
+
+inline Table make_table(const std::string& name, const std::vector<std::string>& columns,
+                        const std::vector<std::vector<Cell>>& rows) {
+  Table table(name, columns);
+  for (const auto& row : rows)
+    table.add_row(row);
+  return table;
+}
+
+inline std::vector<Cell> cells(const Table& table, std::string_view column) {
+  const Column& c = table[column];
+  return std::vector<Cell>(c.begin(), c.end());
+}
+
+//! Tables equal in name-free content: columns in order, then every cell.
+inline void expect_same_content(const Table& a, const Table& b) {
+  ASSERT_EQ(a.columns(), b.columns());
+  ASSERT_EQ(a.rows(), b.rows());
+  for (const std::string& column : a.columns()) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(cells(a, column), cells(b, column));
+  }
+}
+
+inline void expect_same_content(const Workbook& a, const Workbook& b) {
+  ASSERT_EQ(a.sheet_names(), b.sheet_names());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(a.sheet_names()[i]);
+    expect_same_content(a.at(i), b.at(i));
+  }
+}
+
+}  // namespace testing_tables
+}  // namespace brae
