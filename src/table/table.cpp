@@ -136,7 +136,16 @@ void Table::set_where(const Mask& rows_to_set, std::string_view column, const Ce
 void Table::set_where(const Mask& rows_to_set, std::string_view column, const Column& values) {
   detail::require_same_length(rows_to_set.size(), rows(), "asignación condicionada");
   detail::require_same_length(values.size(), rows(), "asignación condicionada");
-  if (!has(column)) set(column, Column(rows()));
+  if (!has(column)) {
+    // Built apart first: `values` may be a column of this table, which appending
+    // a column would move.
+    Column fresh(rows());
+    for (std::size_t r = 0; r < fresh.size(); ++r) {
+      if (rows_to_set[r]) fresh[r] = values[r];
+    }
+    set(column, std::move(fresh));
+    return;
+  }
   Column& target = (*this)[column];
   for (std::size_t r = 0; r < target.size(); ++r) {
     if (rows_to_set[r]) target[r] = values[r];

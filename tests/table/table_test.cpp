@@ -1,0 +1,136 @@
+// Tables: column order, labels through filters and relabelling, in-place
+// changes, and the errors that name the sheet, column, row and value.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "table/table.hpp"
+#include "table_test_support.hpp"
+
+namespace brae {
+namespace {
+
+using testing::make_table;
+using testing::shown;
+using testing::shown_rows;
+
+using Names = std::vector<std::string>;
+using Labels = std::vector<std::int64_t>;
+using Shown = std::vector<std::string>;
+
+class TableTest : public ::testing::Test {
+ protected:
+  Table table =
+      make_table("formato9_UC_equipos_SE", {{"Tipo Inventario", Column{"INVA", "BRAFO", "INVA"}},
+                                            {"RPP", Column{Cell(0.1), Cell(), Cell(2)}}});
+};
+
+TEST_F(TableTest, SetOverwritesInPlaceAndAppendsNewColumns) {
+  table.set("Nuevo", Cell(1));
+  table.set("Tipo Inventario", Column{"INVTR", "INVTR", "INVTR"});
+  EXPECT_EQ(table.columns(), (Names{"Tipo Inventario", "RPP", "Nuevo"}));
+  EXPECT_EQ(shown(table["Tipo Inventario"])[0], "\"INVTR\"");
+  EXPECT_EQ(shown(table["Nuevo"]), (Shown{"1", "1", "1"}));
+  EXPECT_THROW(table.set("Corto", Column{Cell(1)}), Error);
+}
+
+TEST_F(TableTest, FilterKeepsLabelsAndRelabelRenumbers) {
+  Table kept = table.filter(eq(table["Tipo Inventario"], Cell("INVA")));
+  EXPECT_EQ(kept.labels(), (Labels{0, 2}));
+  EXPECT_EQ(kept.name(), table.name());
+  EXPECT_EQ(table.rows(), 3u);  // the source is unchanged
+  kept.relabel();
+  EXPECT_EQ(kept.labels(), (Labels{0, 1}));
+  Table taken = table.take({2, 0, 2});
+  EXPECT_EQ(taken.labels(), (Labels{2, 0, 2}));
+  EXPECT_EQ(shown(taken["RPP"]), (Shown{"2", "0.1", "2"}));
+  EXPECT_THROW(table.take({3}), Error);
+}
+
+TEST_F(TableTest, SetWhereTakesAConstantOrAnotherColumnsValue) {
+  Mask brafo = eq(table["Tipo Inventario"], Cell("BRAFO"));
+  table.set_where(brafo, "RPP", Cell(0));
+  EXPECT_EQ(shown(table["RPP"]), (Shown{"0.1", "0", "2"}));
+  table.set_where(!brafo, "Copia", table["RPP"]);
+  EXPECT_EQ(table.columns().back(), "Copia");
+  EXPECT_EQ(shown(table["Copia"]), (Shown{"0.1", "∅", "2"}));
+}
+
+TEST_F(TableTest, RenameDropAndMoveToEnd) {
+  table.set("C", Cell(3));
+  table.rename({{"RPP", "Tipo Inventario"}, {"Tipo Inventario", "RPP"}, {"Ausente", "X"}});
+  EXPECT_EQ(table.columns(), (Names{"RPP", "Tipo Inventario", "C"}));
+  EXPECT_EQ(shown(table["RPP"])[0], "\"INVA\"");
+  table.move_to_end("RPP");
+  EXPECT_EQ(table.columns(), (Names{"Tipo Inventario", "C", "RPP"}));
+  table.drop("C");
+  table.drop("Ausente");
+  EXPECT_EQ(table.columns(), (Names{"Tipo Inventario", "RPP"}));
+  EXPECT_EQ(table.width(), 2u);
+}
+
+TEST_F(TableTest, SelectKeepsTheGivenOrderAndLabels) {
+  Table t = table.filter(Mask{0, 1, 1}).select({"RPP", "Tipo Inventario"});
+  EXPECT_EQ(t.columns(), (Names{"RPP", "Tipo Inventario"}));
+  EXPECT_EQ(t.labels(), (Labels{1, 2}));
+}
+
+TEST(Table, ASetOnATableWithoutColumnsGivesItsRows) {
+  Table t("hoja");
+  t.set("a", Column{Cell(1), Cell(2)});
+  EXPECT_EQ(t.rows(), 2u);
+  EXPECT_EQ(t.labels(), (Labels{0, 1}));
+  t.add_row({Cell(3)});
+  EXPECT_EQ(t.labels(), (Labels{0, 1, 2}));
+  EXPECT_THROW(t.add_row({Cell(1), Cell(2)}), Error);
+  Table with_columns("x", {"a", "b"});
+  EXPECT_EQ(with_columns.rows(), 0u);
+  with_columns.add_row({Cell(1), Cell("b")});
+  EXPECT_EQ(shown_rows(with_columns), (Shown{"1 | \"b\""}));
+}
+
+struct ErrorCase {
+  const char* name;
+  std::function<void()> action;
+  const char* message;
+};
+
+TEST_F(TableTest, ErrorsNameTheSheetColumnRowAndValue) {
+  Table unnamed = make_table("", {{"a", Column{Cell(1)}}});
+  Table numbers = make_table("formato7_UC_lineas",
+                             {{"Cantidad", Column{Cell(1), Cell(), Cell("12,5"), Cell("x")}}});
+  const ErrorCase cases[] = {
+      {"missing column", [&] { (void)table["CR"]; },
+       "la hoja \"formato9_UC_equipos_SE\" no tiene la columna \"CR\""},
+      {"missing column, no sheet", [&] { (void)unnamed["CR"]; },
+       "la tabla no tiene la columna \"CR\""},
+      {"require",
+       [&] {
+         table.require({"RPP", "Categoria", "CR"});
+       },
+       "la hoja \"formato9_UC_equipos_SE\" no tiene la columna \"Categoria\""},
+      {"select",
+       [&] {
+         (void)table.select({"RPP", "X"});
+       },
+       "la hoja \"formato9_UC_equipos_SE\" no tiene la columna \"X\""},
+      {"text among numbers", [&] { numbers.require_numbers("Cantidad"); },
+       "en la hoja \"formato7_UC_lineas\", columna \"Cantidad\", fila 4, el valor \"12,5\" no es "
+       "un número"},
+      {"require_numbers, missing", [&] { numbers.require_numbers("RPP"); },
+       "la hoja \"formato7_UC_lineas\" no tiene la columna \"RPP\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.action();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  EXPECT_NO_THROW(table.require_numbers("RPP"));
+}
+
+}  // namespace
+}  // namespace brae
