@@ -1,11 +1,21 @@
-// Placeholder until the module-2 action is built.
+// The computation of the module-2 action: the reviewed valued inventory, read
+// from the upload in memory, summed and written as the summary workbook. The
+// housekeeping around it (upload folder, cache directories) and the download
+// are the caller's, so the command line runs the same code without touching
+// the upload folder.
+#include "summary/steps.hpp"
 #include "summary/summary.hpp"
-#include "table/error.hpp"
+#include "xlsx/reader.hpp"
+#include "xlsx/writer.hpp"
 
 namespace brae::summary {
 
-std::string summarize_upload(std::string_view, const std::string&, std::ostream&) {
-  throw Error("El módulo 2 aún no está disponible en esta versión.");
+std::string summarize_upload(std::string_view upload, const std::string& file_name,
+                             std::ostream& out) {
+  // Every sheet the file has: a UC sheet it lacks is taken as empty by the run.
+  Workbook dfs = inventory_sheets(xlsx::read_workbook_bytes(upload, file_name));
+  const Summary summary = sum_inv_val(dfs, out);
+  return xlsx::write_workbook(summary_workbook(summary));
 }
 
 }  // namespace brae::summary

@@ -1,0 +1,58 @@
+// The control-centre sheet in the summary: a control centre serves the whole
+// network of the operator, so its recognised value is summed by inventory type
+// and entry year and spread in equal parts over the substation levels, filed
+// under category 10. The sheet's own levels and categories play no part.
+//
+// Values to spread with no substation level to spread them over (no
+// substation rows, or none at level 2 to 5) end the run: leaving them out
+// would make the summary silently short.
+#include <algorithm>
+
+#include "summary/steps.hpp"
+#include "table/error.hpp"
+
+namespace brae::summary {
+
+namespace {
+
+bool is_summed_type(const Cell& type) {
+  return std::any_of(kInventoryTypes.begin(), kInventoryTypes.end(),
+                     [&](const char* summed) { return equal(type, Cell(summed)); });
+}
+
+}  // namespace
+
+Table spread_control_centres(const Table& sheet, const std::optional<SubstationLevels>& levels) {
+  sheet.require({kTipoInventario, kAnoEntrada, kValorReconocido});
+  sheet.require_numbers(kValorReconocido);
+
+  Table spread(sheet.name(), {kTipoInventario, kAnoEntrada, kNT, kValorReconocido, kCategoria});
+  // Ascending by type, then year; empty types and years are left out.
+  const Table groups = group_sum(sheet, {kTipoInventario, kAnoEntrada}, kValorReconocido);
+  if (groups.rows() == 0) return spread;
+
+  const Column& types = groups.column(0);
+  const Column& years = groups.column(1);
+  const Column& sums = groups.column(2);
+  if (!levels || levels->nt_len == 0) {
+    if (std::none_of(types.begin(), types.end(), is_summed_type)) return spread;
+    throw Error("la hoja \"" + sheet.name() +
+                "\" tiene valores de centros de control que repartir entre los niveles de "
+                "tensión, pero la hoja \"" +
+                kSubestaciones +
+                "\" no tiene ninguna fila de nivel 2, 3 o 4 entre los que repartirlos.");
+  }
+
+  const Cell parts = Cell::integer(static_cast<std::int64_t>(levels->nt_len));
+  spread.reserve(groups.rows() * levels->nt_len);
+  for (std::size_t group = 0; group < groups.rows(); ++group) {
+    const Cell share = divide(sums[group], parts);
+    for (const std::int64_t level : levels->nt_values) {
+      spread.add_row({types[group], years[group], Cell::integer(level), share,
+                      Cell::integer(kControlCentreCategory)});
+    }
+  }
+  return spread;
+}
+
+}  // namespace brae::summary

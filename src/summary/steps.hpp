@@ -1,0 +1,104 @@
+// The steps of the summary run, each in a file of its own: the summary tables
+// and the addition into them, the transformer split, the substation levels and
+// re-assignment, and the control-centre spreading. The column and sheet names
+// here are those of the valued inventory workbook.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "table/workbook.hpp"
+
+namespace brae::summary {
+
+inline constexpr const char* kTipoInventario = "Tipo Inventario";
+inline constexpr const char* kNT = "NT";
+inline constexpr const char* kCategoria = "Categoria";
+inline constexpr const char* kAnoEntrada = "Año entrada operación";
+inline constexpr const char* kAnoSalida = "Año salida operación";
+inline constexpr const char* kValorReconocido = "ValorReconocido";
+inline constexpr const char* kNTUC = "NT_UC";
+inline constexpr const char* kNivelAlta = "Nivel alta";
+inline constexpr const char* kNivelBaja1 = "Nivel baja 1";
+inline constexpr const char* kNivelBaja2 = "Nivel baja 2";
+inline constexpr const char* kFactorSecundario = "FactorSecundarioVerif";
+inline constexpr const char* kFactorTerciario = "FactorTerciarioVerif";
+
+inline constexpr const char* kBasicaSE = "formato2_basicaSE";
+inline constexpr const char* kBasicaLineas = "formato3_basicaLineas";
+inline constexpr const char* kTransformadores = "formato4_UC_transformadores";
+inline constexpr const char* kSubestaciones = "formato6_UC_SE";
+inline constexpr const char* kCentrosControl = "formato10_CC";
+
+//! The inventory types summed, in the order of the families.
+inline constexpr std::array<const char*, 3> kInventoryTypes = {"INVA", "INVTR", "BRAFO"};
+//! The levels of the summary tables, N1..N4.
+inline constexpr std::array<std::int64_t, 4> kSummaryLevels = {1, 2, 3, 4};
+
+//! "NT" of a three-winding transformer row, and of a substation bay or cell
+//! attached to one.
+inline constexpr std::int64_t kThreeWindingLevel = 10;
+//! Base-inventory assets that left operation in this year are counted in the next.
+inline constexpr std::int64_t kShiftedYear = 2018;
+inline constexpr std::int64_t kShiftedToYear = 2019;
+//! The category under which control-centre values are filed.
+inline constexpr std::int64_t kControlCentreCategory = 10;
+
+//! The whole number a cell holds: a whole number, or a fraction with no
+//! fractional part within the range where doubles are exact; none otherwise.
+std::optional<std::int64_t> whole_number(const Cell& cell);
+
+// The sheets of a valued inventory (inventory_sheets.cpp).
+
+//! The sheets of the eleven that `file` has, in their order, moved out of it.
+Workbook inventory_sheets(Workbook file);
+//! A valued inventory may lack UC sheets (module 1 leaves out a sheet without
+//! rows to value), which are then taken as sheets without rows. An Error when it
+//! lacks a basic sheet, or has none of the eleven.
+void check_valued_inventory(const Workbook& dfs);
+
+// Summary tables (summary_tables.cpp).
+
+//! A new summary table: "Categoria" 1..12, then "Año1".."Año7", all whole 0.
+Table summary_table(std::string name);
+//! Adds the sums of "ValorReconocido" by "Categoria" and "Año entrada operación"
+//! of `selection` into `summary` (changed in place): years through the summary's
+//! year columns, a year outside them as a column of its own digits; categories
+//! and years the table lacks add rows (ascending) and columns (in order of first
+//! arrival). Rows with an empty category or year add nothing.
+void add_to_summary(Table& summary, const Table& selection);
+
+// Transformer sheet (transformer_split.cpp).
+
+//! The transformer sheet with each three-winding row replaced by its two
+//! low-voltage parts, after the other rows: "NT" the winding's level and
+//! "ValorReconocido" times the winding's share. A new table.
+Table split_three_winding_transformers(const Table& sheet);
+
+// Substation sheet (substation_levels.cpp).
+
+struct SubstationLevels {
+  //! The distinct levels among 4, 3 and 2 of the sheet (5 counting as 4), descending.
+  std::vector<std::int64_t> nt_values;
+  std::size_t nt_len = 0;
+};
+
+//! The levels over which the control-centre values are spread. A level that is
+//! not a whole number is an Error naming the sheet, row and value.
+SubstationLevels substation_levels(const Table& sheet);
+//! The substation sheet with the units attached to three-winding transformers
+//! filed under a level of their own, after the other rows. A new table.
+Table reassign_transformer_units(const Table& sheet);
+
+// Control-centre sheet (control_centre_spread.cpp).
+
+//! The control-centre values, summed by type and entry year and spread evenly
+//! over the substation levels, in category 10. A new table with the columns
+//! "Tipo Inventario", "Año entrada operación", "NT", "ValorReconocido",
+//! "Categoria". Values to spread with no level to spread them over are an Error.
+Table spread_control_centres(const Table& sheet, const std::optional<SubstationLevels>& levels);
+
+}  // namespace brae::summary

@@ -1,0 +1,152 @@
+// sum_inv_val: the run of module 2 over the eleven sheets of a reviewed valued
+// inventory, in their fixed order.
+//
+// Every sheet first has its entry years settled (base-inventory assets dated by
+// the year they leave operation, 2018 counted as 2019); the basic sheets end
+// there. A UC sheet is then reshaped when its rule asks for it (transformers,
+// substation units, control centres) and its rows are added, type by type and
+// level by level, into the twelve summary tables. The substation levels found
+// on "formato6_UC_SE" are carried to "formato10_CC", which comes later.
+//
+// Only the columns the summary reads are copied out of each sheet, so the
+// run's memory stays a fraction of the workbook's.
+#include <optional>
+
+#include "reference/parameters.hpp"
+#include "summary/steps.hpp"
+#include "summary/summary.hpp"
+#include "table/error.hpp"
+
+namespace brae::summary {
+
+namespace {
+
+void print(std::ostream& out, const std::string& line) {
+  out << line << std::endl;
+}
+
+//! A base-inventory asset is counted in the year it leaves operation.
+void date_brafo_by_exit_year(Table& sheet) {
+  if (!sheet.has(kAnoSalida)) return;
+  sheet.require({kTipoInventario});
+  const Mask brafo = eq(sheet[kTipoInventario], Cell("BRAFO"));
+  const Column exit_year = sheet[kAnoSalida];
+  sheet.set_where(brafo, kAnoEntrada, exit_year);
+}
+
+//! 2018 has no summary column: it is counted in 2019.
+void shift_2018_to_2019(Table& sheet) {
+  if (!sheet.has(kAnoEntrada)) return;
+  const Mask shifted = eq(sheet[kAnoEntrada], Cell::integer(kShiftedYear));
+  sheet.set_where(shifted, kAnoEntrada, Cell::integer(kShiftedToYear));
+}
+
+//! The columns of `sheet` that the summary and the sheet's reshaping read.
+Table summed_columns(const Table& sheet) {
+  static const std::vector<std::string> read = {
+      kTipoInventario, kNT,         kCategoria,  kAnoEntrada,       kValorReconocido, kNTUC,
+      kNivelAlta,      kNivelBaja1, kNivelBaja2, kFactorSecundario, kFactorTerciario};
+  std::vector<std::string> present;
+  for (const std::string& column : read) {
+    if (sheet.has(column)) present.push_back(column);
+  }
+  Table narrow = sheet.select(present);
+  narrow.set_name(sheet.name());
+  return narrow;
+}
+
+Family family_of_zeros(const char* type) {
+  Family family;
+  for (std::size_t level = 0; level < family.size(); ++level) {
+    family[level] = summary_table(std::string(type) + "_N" + std::to_string(kSummaryLevels[level]));
+  }
+  return family;
+}
+
+Family& family_of(Summary& summary, std::size_t type) {
+  switch (type) {
+    case 0:
+      return summary.df_sum_INVA;
+    case 1:
+      return summary.df_sum_INVTR;
+    default:
+      return summary.df_sum_BRAFO;
+  }
+}
+
+//! Adds each type and level's rows of `rows` into its summary table.
+void add_by_type_and_level(Summary& summary, const Table& rows) {
+  const Column& types = rows[kTipoInventario];
+  const Column& levels = rows[kNT];
+  for (std::size_t type = 0; type < kInventoryTypes.size(); ++type) {
+    const Mask of_type = eq(types, Cell(kInventoryTypes[type]));
+    Family& family = family_of(summary, type);
+    for (std::size_t level = 0; level < kSummaryLevels.size(); ++level) {
+      const Mask selected = of_type & eq(levels, Cell::integer(kSummaryLevels[level]));
+      if (!selected.any()) continue;
+      add_to_summary(family[level], rows.filter(selected));
+    }
+  }
+}
+
+//! One sheet of the run: its years settled, then its rows summed; `substation`
+//! carries the substation levels to the control-centre sheet.
+void sum_sheet(const std::string& name, Table& sheet, Summary& summary,
+               std::optional<SubstationLevels>& substation, std::ostream& out) {
+  date_brafo_by_exit_year(sheet);
+  shift_2018_to_2019(sheet);
+  if (name == kBasicaSE || name == kBasicaLineas) return;
+  // An empty sheet adds nothing (and leaves the substation levels unset).
+  if (sheet.rows() == 0) return;
+
+  if (name != kCentrosControl) sheet.require({kTipoInventario, kNT});
+  Table rows = summed_columns(sheet);
+  if (name == kTransformadores) {
+    rows = split_three_winding_transformers(rows);
+  } else if (name == kSubestaciones) {
+    substation = substation_levels(rows);
+    rows = reassign_transformer_units(rows);
+  } else if (name == kCentrosControl) {
+    rows = spread_control_centres(rows, substation);
+  }
+  if (rows.rows() == 0) return;
+
+  if (!sheet.has(kValorReconocido) || !sheet.has(kCategoria)) {
+    print(out, "Advertencia: " + name +
+                   " no tiene las columnas mínimas necesarias para agregar al resumen.");
+    return;
+  }
+  sheet.require({kAnoEntrada});
+  sheet.require_numbers(kValorReconocido);
+  add_by_type_and_level(summary, rows);
+}
+
+}  // namespace
+
+Summary sum_inv_val(Workbook& dfs, std::ostream& out) {
+  check_valued_inventory(dfs);
+  print(out, "Inicia ejecución de módulo 2 -->");
+  Summary summary{family_of_zeros(kInventoryTypes[0]), family_of_zeros(kInventoryTypes[1]),
+                  family_of_zeros(kInventoryTypes[2])};
+  std::optional<SubstationLevels> substation;
+
+  for (const std::string& name : reference::format_inv()) {
+    print(out, "Hoja a procesar -----> " + name);
+    if (!dfs.has(name)) {
+      print(out, "Advertencia: el archivo no tiene la hoja " + name + "; se toma como vacía.");
+      continue;
+    }
+    try {
+      sum_sheet(name, dfs.sheet(name), summary, substation, out);
+    } catch (const Error& error) {
+      // The table steps name the sheet, column and row; the workbook is named here.
+      if (dfs.file_name().empty()) throw;
+      throw Error("en el libro \"" + dfs.file_name() + "\": " + error.what());
+    }
+  }
+
+  print(out, "Se han procesado todas las hojas del archivo. Guardando...");
+  return summary;
+}
+
+}  // namespace brae::summary

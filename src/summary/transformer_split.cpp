@@ -1,0 +1,47 @@
+// The transformer sheet in the summary: a three-winding transformer ("NT" 10)
+// feeds two low-voltage levels, so its recognised value is split between them
+// by the shares module 1 wrote for its secondary and tertiary windings.
+//
+// Each three-winding row becomes two rows that copy all its columns: the first
+// at "Nivel baja 1" with the secondary share of the value, the second at
+// "Nivel baja 2" with the tertiary share. The other rows come first, in sheet
+// order (an empty level among them), then the parts, transformer by
+// transformer. An empty share or level gives a part that adds nothing.
+#include "summary/steps.hpp"
+
+namespace brae::summary {
+
+Table split_three_winding_transformers(const Table& sheet) {
+  const Mask three_winding = eq(sheet[kNT], Cell::integer(kThreeWindingLevel));
+  if (!three_winding.any()) return sheet;
+
+  sheet.require({kValorReconocido, kNivelBaja1, kNivelBaja2, kFactorSecundario, kFactorTerciario});
+  for (const char* column : {kValorReconocido, kFactorSecundario, kFactorTerciario}) {
+    sheet.require_numbers(column);
+  }
+
+  // Each transformer twice in a row: secondary part, then tertiary part.
+  std::vector<std::size_t> twice;
+  twice.reserve(2 * three_winding.count());
+  for (std::size_t row = 0; row < three_winding.size(); ++row) {
+    if (!three_winding[row]) continue;
+    twice.push_back(row);
+    twice.push_back(row);
+  }
+  Table parts = sheet.take(twice);
+
+  Column level = parts[kNivelBaja1];
+  Column share = parts[kFactorSecundario];
+  const Column& tertiary_level = parts[kNivelBaja2];
+  const Column& tertiary_share = parts[kFactorTerciario];
+  for (std::size_t row = 1; row < parts.rows(); row += 2) {
+    level[row] = tertiary_level[row];
+    share[row] = tertiary_share[row];
+  }
+  parts.set(kValorReconocido, parts[kValorReconocido] * share);
+  parts.set(kNT, std::move(level));
+
+  return stack(sheet.filter(!three_winding), parts);
+}
+
+}  // namespace brae::summary

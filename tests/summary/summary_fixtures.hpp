@@ -1,0 +1,62 @@
+// Small tables for the summary tests: sheets built row by row, and reading one
+// cell of a summary table by category and column.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "table/table.hpp"
+
+namespace brae {
+//! Failing comparisons print the cell's plain text.
+inline void PrintTo(const Cell& cell, std::ostream* out) {
+  *out << (cell.is_text() ? "\"" + plain_text(cell) + "\"" : plain_text(cell));
+}
+}  // namespace brae
+
+namespace brae::summary::testing {
+
+inline const Cell kEmpty{};
+
+inline Table make_table(const std::string& name, const std::vector<std::string>& columns,
+                        const std::vector<std::vector<Cell>>& rows) {
+  Table table(name, columns);
+  for (const auto& row : rows)
+    table.add_row(row);
+  return table;
+}
+
+//! The cell of a summary table at a category and column; fails the test when
+//! the category has no row or the column is missing.
+inline Cell summary_cell(const Table& summary, const Cell& category, const std::string& column) {
+  const Column& categories = summary["Categoria"];
+  for (std::size_t row = 0; row < categories.size(); ++row) {
+    if (categories[row] == category) return summary.at(row, column);
+  }
+  ADD_FAILURE() << "no row for category " << plain_text(category) << " in " << summary.name();
+  return {};
+}
+
+//! The categories of a summary table, in row order, as plain texts.
+inline std::vector<std::string> categories_of(const Table& summary) {
+  std::vector<std::string> texts;
+  for (const Cell& category : summary["Categoria"])
+    texts.push_back(plain_text(category));
+  return texts;
+}
+
+//! True when every cell of the 12 by 7 block is whole 0.
+inline bool all_zeros(const Table& summary) {
+  if (summary.rows() != 12 || summary.width() != 8) return false;
+  for (std::size_t c = 1; c < summary.width(); ++c) {
+    for (const Cell& cell : summary.column(c)) {
+      if (!cell.is_number() || cell.as_double() != 0.0) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace brae::summary::testing
