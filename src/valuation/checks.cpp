@@ -1,0 +1,113 @@
+// The check functions of the nine UC sheets.
+//
+// Each sets "FactorValorReconocido", the factor by which the operator's
+// recognition flag, cost fraction, use percentage and "RPP" modify the value of
+// a row (shown to the reviewer; the value itself uses
+// "ActivoReconocidoVerificador"), then the unit's voltage level "NT_UC". Both
+// columns are appended, or overwritten in place when the sheet has them. The
+// operands are read as the table holds them: the cleaned columns are numbers,
+// and "ActivoReconocido", "Numero de conductores" and, on the distribution
+// network sheet, "RPP" are checked to hold numbers or empty cells, since they are
+// used as read.
+#include "valuation/checks.hpp"
+
+#include "table/error.hpp"
+#include "valuation/column_names.hpp"
+
+namespace brae::valuation {
+namespace {
+
+constexpr double kPercent = 100;
+constexpr const char* kIncluyeFactor = "INVA";  // the type for which lines get the factor
+
+const Column& numbers(const Table& df, std::string_view column) {
+  df.require_numbers(column);
+  return df[column];
+}
+
+// "ActivoReconocido" × (1 − "RPP").
+Column recognised_share(const Table& df) {
+  return numbers(df, kActivoReconocido) * (Cell(1) - numbers(df, kRPP));
+}
+
+// "ActivoReconocido" × ("Fracción costo" / 100) × (1 − "RPP").
+Column recognised_cost_share(const Table& df) {
+  return numbers(df, kActivoReconocido) * (numbers(df, kFraccionCosto) / Cell(kPercent)) *
+         (Cell(1) - numbers(df, kRPP));
+}
+
+// "ActivoReconocido" × ("Fracción costo" / 100) × ("Porcentaje uso" / 100) × (1 − "RPP").
+Column recognised_used_share(const Table& df) {
+  return numbers(df, kActivoReconocido) * (numbers(df, kFraccionCosto) / Cell(kPercent)) *
+         (numbers(df, kPorcentajeUso) / Cell(kPercent)) * (Cell(1) - numbers(df, kRPP));
+}
+
+Table& with_factor(Table& df, Column factor) {
+  df.set(kFactorValorReconocido, std::move(factor));
+  return nivel_tension_UC(df);
+}
+
+// The level of one unit code's second character.
+Cell unit_level(const Cell& second) {
+  if (second.empty()) return second;
+  const std::string_view c = second.as_text();
+  if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
+    const int digit = c[0] - '0';
+    return Cell(digit == 5 || digit == 6 ? 4 : digit);  // levels 5 and 6 are filed as 4
+  }
+  if (c == "C") return Cell(0);
+  return second;
+}
+
+}  // namespace
+
+Table& nivel_tension_UC(Table& df) {
+  Column levels = second_char(df[kUnidadConstructiva]);
+  for (Cell& level : levels)
+    level = unit_level(level);
+  df.set(kNT_UC, std::move(levels));
+  return df;
+}
+
+Table& validar_trafos(Table& df) {
+  return with_factor(df, recognised_used_share(df));
+}
+Table& validar_compensaciones(Table& df) {
+  return with_factor(df, recognised_used_share(df));
+}
+Table& validar_ucse(Table& df) {
+  return with_factor(df, recognised_used_share(df));
+}
+
+Table& validar_lineas(Table& df, std::string_view tipo_inventario, const Cell& factor_conductores) {
+  if (tipo_inventario != kIncluyeFactor) return nivel_tension_UC(df);
+  const Column base = numbers(df, kActivoReconocido) * numbers(df, kFactor44) *
+                      (numbers(df, kFraccionCosto) / Cell(kPercent));
+  const Column with_conductors =
+      base * (numbers(df, kNumeroConductores) / factor_conductores) * (Cell(1) - numbers(df, kRPP));
+  const Column without_conductors = base * (Cell(1) - numbers(df, kRPP));
+  // A row whose "EsConductor" is empty (unit not in the catalogue) is no conductor.
+  const Mask conductor = eq(df[kEsConductor], Cell(1));
+  df.set(kFactorValorReconocido, Cell(0));
+  df.set_where(conductor, kFactorValorReconocido, with_conductors);
+  df.set_where(!conductor, kFactorValorReconocido, without_conductors);
+  return nivel_tension_UC(df);
+}
+
+Table& validar_eqlin(Table& df) {
+  return with_factor(df, recognised_cost_share(df));
+}
+Table& validar_eqse(Table& df) {
+  return with_factor(df, recognised_cost_share(df));
+}
+Table& validar_uccc(Table& df) {
+  return with_factor(df, recognised_cost_share(df));
+}
+Table& validar_trafos_distribucion(Table& df) {
+  return with_factor(df, recognised_share(df));
+}
+Table& validar_redes_distribucion(Table& df) {
+  return with_factor(df, recognised_share(df));
+}
+
+}  // namespace brae::valuation
