@@ -1,0 +1,32 @@
+// "formato5_UC_compensaciones": compensation units, valued at their catalogue
+// installation cost reduced by the cost fraction, the use percentage and "RPP".
+#include "valuation/checks.hpp"
+#include "valuation/column_names.hpp"
+#include "valuation/sheet_rules.hpp"
+#include "valuation/simple_rule.hpp"
+
+namespace brae::valuation {
+namespace {
+
+// "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × ("Porcentaje uso" / 100)
+// × (1 − "RPP") × "CostoInstalacion".
+Column compensation_value(const Table& df) {
+  return formula_operand(df, kActivoReconocidoVerificador) *
+         (formula_operand(df, kFraccionCosto) / Cell(kPercent)) *
+         (formula_operand(df, kPorcentajeUso) / Cell(kPercent)) *
+         (Cell(1) - formula_operand(df, kRPP)) * formula_operand(df, kCostoInstalacion);
+}
+
+}  // namespace
+
+Table value_compensaciones(const Table& rows, RunState& state) {
+  static const SimpleRule rule = {
+      kHojaCompensaciones,
+      kHojaCompensaciones,
+      {kCostoInstalacion, kRPP, kFraccionCosto, kPorcentajeUso, kActivoReconocidoVerificador},
+      validar_compensaciones,
+      compensation_value};
+  return value_simple_sheet(rows, state, rule);
+}
+
+}  // namespace brae::valuation

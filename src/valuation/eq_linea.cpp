@@ -1,0 +1,33 @@
+// "formato8_UC_eq_linea": line equipment, valued at the catalogue's installed
+// value times the quantity, reduced by the cost fraction and "RPP". The
+// catalogue lookup is given the sheet's name but attaches the default columns.
+#include "valuation/checks.hpp"
+#include "valuation/column_names.hpp"
+#include "valuation/sheet_rules.hpp"
+#include "valuation/simple_rule.hpp"
+
+namespace brae::valuation {
+namespace {
+
+// "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × (1 − "RPP")
+// × "ValorInstalado" × "Cantidad".
+Column line_equipment_value(const Table& df) {
+  return formula_operand(df, kActivoReconocidoVerificador) *
+         (formula_operand(df, kFraccionCosto) / Cell(kPercent)) *
+         (Cell(1) - formula_operand(df, kRPP)) * formula_operand(df, kValorInstalado) *
+         formula_operand(df, kCantidad);
+}
+
+}  // namespace
+
+Table value_eq_linea(const Table& rows, RunState& state) {
+  static const SimpleRule rule = {
+      kHojaEqLinea,
+      kHojaEqLinea,
+      {kValorInstalado, kRPP, kFraccionCosto, kCantidad, kActivoReconocidoVerificador},
+      validar_eqlin,
+      line_equipment_value};
+  return value_simple_sheet(rows, state, rule);
+}
+
+}  // namespace brae::valuation

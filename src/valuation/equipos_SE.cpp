@@ -1,0 +1,30 @@
+// "formato9_UC_equipos_SE": substation equipment, valued at the catalogue's
+// installed value reduced by the cost fraction and "RPP".
+#include "valuation/checks.hpp"
+#include "valuation/column_names.hpp"
+#include "valuation/sheet_rules.hpp"
+#include "valuation/simple_rule.hpp"
+
+namespace brae::valuation {
+namespace {
+
+// "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × (1 − "RPP") × "ValorInstalado".
+Column substation_equipment_value(const Table& df) {
+  return formula_operand(df, kActivoReconocidoVerificador) *
+         (formula_operand(df, kFraccionCosto) / Cell(kPercent)) *
+         (Cell(1) - formula_operand(df, kRPP)) * formula_operand(df, kValorInstalado);
+}
+
+}  // namespace
+
+Table value_equipos_SE(const Table& rows, RunState& state) {
+  static const SimpleRule rule = {
+      kHojaEquiposSE,
+      std::nullopt,
+      {kValorInstalado, kRPP, kFraccionCosto, kActivoReconocidoVerificador},
+      validar_eqse,
+      substation_equipment_value};
+  return value_simple_sheet(rows, state, rule);
+}
+
+}  // namespace brae::valuation

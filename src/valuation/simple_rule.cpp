@@ -1,0 +1,41 @@
+// The frame of the simple sheet rules; see simple_rule.hpp.
+#include "valuation/simple_rule.hpp"
+
+#include "reference/catalogues.hpp"
+#include "valuation/checks.hpp"
+#include "valuation/cleaning.hpp"
+#include "valuation/column_names.hpp"
+#include "valuation/cross_reference.hpp"
+#include "valuation/residual_value.hpp"
+
+namespace brae::valuation {
+
+Column unit_level_digit(const Column& unit_codes) {
+  Column levels = second_char(unit_codes);
+  for (Cell& level : levels) {
+    if (level.empty()) continue;
+    const std::string_view c = level.as_text();
+    level = c.size() == 1 && c[0] >= '0' && c[0] <= '9' ? Cell(c[0] - '0') : Cell();
+  }
+  return levels;
+}
+
+const Column& formula_operand(const Table& df, std::string_view column) {
+  df.require_numbers(column);
+  return df[column];
+}
+
+Table value_simple_sheet(const Table& rows, RunState& state, const SimpleRule& rule) {
+  const std::string sheet(rule.sheet);
+  Table crossed = get_BRAFO_data(rows, state.bra0, sheet);
+  crossed.set_name(sheet);
+  Table df = reference::df_cost_inst(state.catalogues, crossed, rule.catalogue_sheet);
+  df.set_name(sheet);
+  clean_cols(df, rule.cleaned, sheet, state.out);
+  rule.check(df);
+  df.set(kNT, unit_level_digit(df[kUnidadConstructiva]));
+  df.set(kValorReconocido, rule.value(df));
+  return get_BRAFO_val(df, sheet, state.BRA0_base_year);
+}
+
+}  // namespace brae::valuation

@@ -1,0 +1,40 @@
+// The frame shared by the five simple UC sheets (compensations, line equipment,
+// substation equipment, distribution transformers and distribution networks):
+// cross-reference the BRAFO rows, join the catalogue, clean, add the factor and
+// level columns, set "NT", value every row by the sheet's formula, and value
+// the BRAFO rows by their residual value. The rows given are not changed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "valuation/run_state.hpp"
+
+namespace brae::valuation {
+
+//! Fractions and use shares are written in percent.
+inline constexpr double kPercent = 100;
+
+struct SimpleRule {
+  std::string_view sheet;
+  //! The sheet name given to the catalogue lookup, when it is given one.
+  std::optional<std::string_view> catalogue_sheet;
+  //! Columns cleaned, in this order.
+  std::vector<std::string> cleaned;
+  Table& (*check)(Table&);
+  //! "ValorReconocido" of every row, from the cleaned sheet.
+  Column (*value)(const Table&);
+};
+
+Table value_simple_sheet(const Table& rows, RunState& state, const SimpleRule& rule);
+
+//! "NT": the unit code's second character read as a level digit 0 to 9, empty
+//! when it is no digit or the code is shorter; 5 and 6 are not folded.
+Column unit_level_digit(const Column& unit_codes);
+
+//! A column that must hold numbers (or empty cells), read for a formula.
+const Column& formula_operand(const Table& df, std::string_view column);
+
+}  // namespace brae::valuation

@@ -1,0 +1,28 @@
+// "formato11_trafos_N1": distribution transformers, valued at the catalogue's
+// installed value reduced by "RPP".
+#include "valuation/checks.hpp"
+#include "valuation/column_names.hpp"
+#include "valuation/sheet_rules.hpp"
+#include "valuation/simple_rule.hpp"
+
+namespace brae::valuation {
+namespace {
+
+// "ActivoReconocidoVerificador" × (1 − "RPP") × "ValorInstalado".
+Column distribution_transformer_value(const Table& df) {
+  return formula_operand(df, kActivoReconocidoVerificador) * (Cell(1) - formula_operand(df, kRPP)) *
+         formula_operand(df, kValorInstalado);
+}
+
+}  // namespace
+
+Table value_trafos_N1(const Table& rows, RunState& state) {
+  static const SimpleRule rule = {kHojaTrafosN1,
+                                  std::nullopt,
+                                  {kValorInstalado, kRPP, kActivoReconocidoVerificador},
+                                  validar_trafos_distribucion,
+                                  distribution_transformer_value};
+  return value_simple_sheet(rows, state, rule);
+}
+
+}  // namespace brae::valuation
