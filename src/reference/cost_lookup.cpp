@@ -1,0 +1,110 @@
+// The installation-cost lookup df_cost_inst: each inventory row is sent to the
+// catalogue of its chapter and gains the catalogue columns its sheet needs.
+//
+// A row belongs to chapter 15 when it was built under "STR construcción" "*S*"
+// and its UC code is of level 4, 5 or 6 (the second character of the code);
+// every other row, an empty code or STR value included, belongs to chapter 14.
+// Each chapter's rows are left-joined, in their order, with that chapter's
+// catalogue alone: a code missing there gets empty catalogue cells and is not
+// looked up in the other chapter. The result holds the chapter-14 rows, then
+// the chapter-15 rows; each part is labelled 0..n-1 by its join, so labels
+// repeat and callers relabel before they rely on them.
+#include <array>
+#include <string>
+
+#include "reference/catalogues.hpp"
+#include "table/error.hpp"
+
+namespace brae::reference {
+namespace {
+
+constexpr std::string_view kCodeColumn = "Unidad Constructiva";
+constexpr std::string_view kStrColumn = "STR construcción";
+constexpr std::string_view kStrMarker = "*S*";
+
+struct SheetColumns {
+  std::string_view sheet;
+  std::vector<std::string> columns;
+};
+
+//! The catalogue columns attached for each sheet that has a set of its own.
+const std::vector<SheetColumns>& sheet_column_sets() {
+  static const std::vector<SheetColumns> sets = {
+      {"formato4_UC_transformadores",
+       {"Unidad Constructiva", "CostoInstalacion", "ValorUnitMVA", "Categoria", "DescripcionUC"}},
+      {"formato5_UC_compensaciones",
+       {"Unidad Constructiva", "CostoInstalacion", "Categoria", "DescripcionUC"}},
+      {"formato6_UC_SE",
+       {"Unidad Constructiva", "ValorInstalado", "Categoria", "DescripcionUC", "TipoUC",
+        "Configuracion", "AreaReconocida", "TipoBahiaCelda", "TipoBahiaCeldaMC"}},
+      {"formato7_UC_lineas",
+       {"Unidad Constructiva", "ValorInstalado", "Categoria", "DescripcionUC", "TipoLinea",
+        "EsConductor"}},
+      {"formato10_CC", {"Unidad Constructiva", "ValorInstalado", "Categoria", "AreaReconocida"}},
+  };
+  return sets;
+}
+
+//! Every other sheet, "formato8_UC_eq_linea" included, and a call without sheet.
+const std::vector<std::string>& default_column_set() {
+  static const std::vector<std::string> columns = {"Unidad Constructiva", "ValorInstalado",
+                                                   "Categoria"};
+  return columns;
+}
+
+const std::vector<std::string>& column_set(std::optional<std::string_view> sheet) {
+  if (!sheet) return default_column_set();
+  for (const SheetColumns& set : sheet_column_sets()) {
+    if (set.sheet == *sheet) return set.columns;
+  }
+  return default_column_set();
+}
+
+//! The catalogue restricted to the set; a column it lacks is an Error naming the
+//! catalogue file, whether or not any row goes to it.
+Table catalogue_part(const Table& catalogue, const char* file,
+                     const std::vector<std::string>& columns) {
+  for (const std::string& column : columns) {
+    if (!catalogue.has(column)) {
+      throw Error("el catálogo \"" + std::string(file) + "\" no tiene la columna \"" + column +
+                  "\"");
+    }
+  }
+  return catalogue.select(columns);
+}
+
+void require_inventory_columns(const Table& df, std::optional<std::string_view> sheet) {
+  const std::string sheet_name = sheet ? std::string(*sheet) : df.name();
+  for (std::string_view column : {kCodeColumn, kStrColumn}) {
+    if (!df.has(column)) {
+      throw Error("la hoja \"" + sheet_name + "\" no tiene la columna \"" + std::string(column) +
+                  "\"");
+    }
+  }
+}
+
+//! Rows of chapter 15: "*S*" and a code of level 4, 5 or 6.
+Mask chapter15_rows(const Table& df) {
+  static const std::vector<Cell> str_levels = {Cell("4"), Cell("5"), Cell("6")};
+  return eq(df[kStrColumn], Cell(kStrMarker)) & isin(second_char(df[kCodeColumn]), str_levels);
+}
+
+}  // namespace
+
+Table df_cost_inst(const Catalogues& catalogues, const Table& df,
+                   std::optional<std::string_view> sheet) {
+  require_inventory_columns(df, sheet);
+  const std::vector<std::string>& columns = column_set(sheet);
+  const Table cap14 = catalogue_part(catalogues.UC_cap14_df, kCatalogue14File, columns);
+  const Table cap15 = catalogue_part(catalogues.UC_cap15_df, kCatalogue15File, columns);
+
+  const Mask in_chapter15 = chapter15_rows(df);
+  const std::vector<std::string> key = {std::string(kCodeColumn)};
+  Table chapter14_rows = left_join(df.filter(!in_chapter15), cap14, key);
+  Table chapter15_rows = left_join(df.filter(in_chapter15), cap15, key);
+  Table result = stack(chapter14_rows, chapter15_rows);
+  result.set_name(df.name());
+  return result;
+}
+
+}  // namespace brae::reference
