@@ -1,0 +1,181 @@
+// The valuation run over a small operator: progress lines, sheets skipped and
+// passed through, the valued sheets in order with their values, inputs left
+// unchanged, two runs alike, and the failures that end a run.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "small_operator.hpp"
+#include "table/error.hpp"
+#include "valuation/valuation.hpp"
+
+namespace brae::valuation {
+namespace {
+
+using testing_tables::cells;
+using testing_tables::expect_same_content;
+
+class Run : public ::testing::Test {
+ protected:
+  Run() {
+    inputs_.bra0 = std::make_shared<const Workbook>(small_operator::small_bra0());
+    inputs_.listas = std::make_shared<const Workbook>();
+  }
+
+  Workbook run(const Workbook& inventory) {
+    return val_inv_BRAE(inventory, inputs_, catalogues_, out_);
+  }
+
+  std::vector<std::string> progress_lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(out_.str());
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Advertencia: ", 0) != 0) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  ReferenceInputs inputs_;
+  reference::Catalogues catalogues_ = small_operator::small_catalogues();
+  std::ostringstream out_;
+};
+
+void expect_values(const Table& sheet, const std::vector<Cell>& expected) {
+  ASSERT_EQ(sheet.rows(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(sheet.name() + " row " + std::to_string(i));
+    const Cell& actual = sheet.at(i, "ValorReconocido");
+    if (expected[i].empty()) {
+      EXPECT_TRUE(actual.empty()) << plain_text(actual);
+    } else {
+      ASSERT_TRUE(actual.is_number()) << plain_text(actual);
+      EXPECT_NEAR(actual.as_double(), expected[i].as_double(),
+                  1e-9 * std::max(1.0, std::abs(expected[i].as_double())));
+    }
+  }
+}
+
+TEST_F(Run, PrintsItsProgressAndValuesTheSheetsWithRowsToValue) {
+  const Workbook inventory = small_operator::small_inventory();
+  const Workbook valued = run(inventory);
+
+  EXPECT_EQ(
+      progress_lines(),
+      (std::vector<std::string>{
+          "Inicia ejecución de módulo 1 -->", "Hoja a procesar -----> formato2_basicaSE",
+          "Hoja a procesar -----> formato3_basicaLineas",
+          "Hoja a procesar -----> formato4_UC_transformadores",
+          "Hoja a procesar -----> formato5_UC_compensaciones",
+          "Hoja a procesar -----> formato6_UC_SE", "Hoja a procesar -----> formato7_UC_lineas",
+          "Hoja a procesar -----> formato8_UC_eq_linea",
+          "Hoja a procesar -----> formato9_UC_equipos_SE", "Hoja a procesar -----> formato10_CC",
+          "Hoja a procesar -----> formato11_trafos_N1", "Hoja a procesar -----> formato12_redes_N1",
+          "Se han procesado todas las hojas del archivo. Guardando..."}));
+  EXPECT_NE(out_.str().find("Advertencia: 1 valores no numéricos encontrados en la columna "
+                            "Longitud, de la hoja formato12_redes_N1."),
+            std::string::npos);
+
+  EXPECT_EQ(valued.sheet_names(),
+            (std::vector<std::string>{"formato2_basicaSE", "formato3_basicaLineas",
+                                      "formato5_UC_compensaciones", "formato8_UC_eq_linea",
+                                      "formato9_UC_equipos_SE", "formato11_trafos_N1",
+                                      "formato12_redes_N1"}));
+  // The basic sheets pass through whole, rows of any type included.
+  expect_same_content(valued.sheet("formato2_basicaSE"), inventory.sheet("formato2_basicaSE"));
+  expect_same_content(valued.sheet("formato3_basicaLineas"),
+                      inventory.sheet("formato3_basicaLineas"));
+
+  const Table& compensaciones = valued.sheet("formato5_UC_compensaciones");
+  EXPECT_EQ(cells(compensaciones, "IUA ajustado"), (std::vector<Cell>{"501", "9001"}));
+  expect_values(compensaciones, {40, 120.5 * 0.8 * 0.9 * 0.94 * (1 - 16.0 / 25)});
+  expect_values(valued.sheet("formato8_UC_eq_linea"), {1500.25 * 2});
+
+  const Table& equipos = valued.sheet("formato9_UC_equipos_SE");
+  EXPECT_EQ(cells(equipos, "IUA ajustado"),
+            (std::vector<Cell>{"901", "902", "9002", "nan", "901"}));
+  EXPECT_EQ(cells(equipos, "_cruce_BRA0"),
+            (std::vector<Cell>{"No aplica", "No aplica", "Ok", "Revisar", "Revisar"}));
+  EXPECT_EQ(cells(equipos, "_cruce_BRAE"),
+            (std::vector<Cell>{"No aplica", "No aplica", "No aplica", "Revisar", "Ok"}));
+  expect_values(equipos, {2000, 9000000 * 0.5 * 0.8, 2000 * 0.94 * (1 - 19.0 / 25), Cell(),
+                          2000 * (1 - 3.0 / 35)});
+
+  expect_values(valued.sheet("formato11_trafos_N1"), {4100 * 0.75, 0});
+  expect_values(valued.sheet("formato12_redes_N1"), {0.8 * 900 * 3, 1800 * (1 - 10.0 / 35)});
+  for (std::size_t i = 2; i < valued.size(); ++i) {
+    EXPECT_EQ(valued.at(i).columns().back(), "ValorReconocido") << valued.sheet_names()[i];
+  }
+}
+
+TEST_F(Run, LeavesItsInputsUnchangedAndGivesTheSameResultTwice) {
+  const Workbook inventory = small_operator::small_inventory();
+  const Workbook inventory_before = inventory;
+  const Workbook bra0_before = *inputs_.bra0;
+  const Workbook first = run(inventory);
+  const Workbook second = run(inventory);
+  expect_same_content(first, second);
+  expect_same_content(inventory, inventory_before);
+  expect_same_content(*inputs_.bra0, bra0_before);
+}
+
+TEST_F(Run, RunsWithoutReferenceWorkbooksUntilASheetNeedsTheBra0) {
+  Workbook inventory = small_operator::small_inventory();
+  inputs_ = ReferenceInputs{};
+  try {
+    run(inventory);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "el BRA0 no tiene la hoja \"formato5_UC_compensaciones\"");
+  }
+  // Lines printed before the failure stay printed.
+  EXPECT_EQ(progress_lines().back(), "Hoja a procesar -----> formato5_UC_compensaciones");
+}
+
+TEST_F(Run, FailuresNameTheSheetAndColumn) {
+  static const struct {
+    const char* name;
+    const char* sheet;
+    const char* dropped_column;  // nullptr: the sheet is dropped
+    const char* message;
+  } cases[] = {
+      {"UC sheet without inventory type", "formato6_UC_SE", "Tipo Inventario",
+       "la hoja \"formato6_UC_SE\" no tiene la columna \"Tipo Inventario\""},
+      {"missing use percentage", "formato5_UC_compensaciones", "Porcentaje uso",
+       "la hoja \"formato5_UC_compensaciones\" no tiene la columna \"Porcentaje uso\""},
+      {"missing exit year with BRAFO rows", "formato11_trafos_N1", "Año salida operación",
+       "la hoja \"formato11_trafos_N1\" no tiene la columna \"Año salida operación\""},
+      {"missing sheet", "formato12_redes_N1", nullptr, "formato12_redes_N1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Workbook full = small_operator::small_inventory();
+    Workbook inventory;
+    for (std::size_t i = 0; i < full.size(); ++i) {
+      const std::string& name = full.sheet_names()[i];
+      if (name == c.sheet && !c.dropped_column) continue;
+      Table table = full.at(i);
+      if (name == c.sheet) table.drop(c.dropped_column);
+      inventory.add(name, table);
+    }
+    try {
+      run(inventory);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(Run, SheetWithoutRowsToValueIsLeftOutEvenWithoutItsOtherColumns) {
+  Workbook inventory = small_operator::small_inventory();
+  // Only "Tipo Inventario" is read on a sheet without rows of the three types.
+  inventory.add("formato5_UC_compensaciones",
+                testing_tables::make_table("formato5_UC_compensaciones", {"Tipo Inventario"},
+                                           {{"CRIFO"}, {"Invtr"}}));
+  const Workbook valued = run(inventory);
+  EXPECT_FALSE(valued.has("formato5_UC_compensaciones"));
+}
+
+}  // namespace
+}  // namespace brae::valuation
