@@ -77,12 +77,15 @@ Family& family_of(Summary& summary, std::size_t type) {
 //! Adds each type and level's rows of `rows` into its summary table.
 void add_by_type_and_level(Summary& summary, const Table& rows) {
   const Column& types = rows[kTipoInventario];
-  const Column& levels = rows[kNT];
+  std::array<Mask, kSummaryLevels.size()> at_level;
+  for (std::size_t level = 0; level < kSummaryLevels.size(); ++level) {
+    at_level[level] = eq(rows[kNT], Cell::integer(kSummaryLevels[level]));
+  }
   for (std::size_t type = 0; type < kInventoryTypes.size(); ++type) {
     const Mask of_type = eq(types, Cell(kInventoryTypes[type]));
     Family& family = family_of(summary, type);
     for (std::size_t level = 0; level < kSummaryLevels.size(); ++level) {
-      const Mask selected = of_type & eq(levels, Cell::integer(kSummaryLevels[level]));
+      const Mask selected = of_type & at_level[level];
       if (!selected.any()) continue;
       add_to_summary(family[level], rows.filter(selected));
     }
