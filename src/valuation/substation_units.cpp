@@ -1,12 +1,148 @@
-// Placeholder until this sheet's rule is built: a run that meets rows to value
-// on the sheet fails, naming it, instead of leaving it out.
+// The rule of the sheet "formato6_UC_SE" (constructive units of substations).
+//
+// Every unit receives a base value from its catalogue unit value and its
+// factors. Bays and cells of power transformers then take the voltage level of
+// their transformer from the transformer list; control houses and common
+// modules are valued by their own steps; BRAFO units finally get their residual
+// value. The catalogue join comes before the cross-reference here, because the
+// cross-reference of this sheet copies the base inventory's "TipoUC".
+//
+// Row order of the valued sheet, within the INVA/INVTR part and within the
+// BRAFO part: other units, then transformer bays and cells, then control houses.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "reference/catalogues.hpp"
 #include "table/error.hpp"
+#include "valuation/checks.hpp"
+#include "valuation/cleaning.hpp"
+#include "valuation/common_modules.hpp"
+#include "valuation/control_houses.hpp"
+#include "valuation/cross_reference.hpp"
+#include "valuation/listas_sheets.hpp"
+#include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
+#include "valuation/substation_base_value.hpp"
+#include "valuation/transformer_list.hpp"
 
 namespace brae::valuation {
 
-Table value_UC_SE(const Table&, RunState&) {
-  throw Error("La valoración de la hoja \"formato6_UC_SE\" aún no está disponible en esta versión.");
+namespace {
+
+constexpr const char* kTransformerReference = "UIA Transformador";
+constexpr long long kTransmissionLevel = 4;
+// The first table row is row 2 of the sheet: row 1 holds the column names.
+constexpr std::int64_t kFirstDataRow = 2;
+
+const std::vector<std::string> kCleanedColumns = {
+    "ValorInstalado", "RPP", "Fracción costo", "ActivoReconocidoVerificador", "AreaReconocida",
+    "Porcentaje uso",
+};
+const std::vector<Cell> kTransformerUnits = {Cell("Celda_Trafo"), Cell("Bahia_Trafo"),
+                                             Cell("Bahia_Trafo_STN")};
+
+std::string missing_column(std::string_view column) {
+  return "La hoja \"" + std::string(kSubstationSheet) + "\" no tiene la columna \"" +
+         std::string(column) + "\".";
+}
+
+// The sheet's own columns that the rule reads before any join has renamed or
+// reordered the rows, checked here so that an error can name the row.
+void check_sheet(const Table& rows) {
+  if (!rows.has(kTransformerReference)) throw Error(missing_column(kTransformerReference));
+  if (!rows.has("IUS")) throw Error(missing_column("IUS"));
+  const Column& ius = rows["IUS"];
+  for (std::size_t row = 0; row < rows.rows(); ++row) {
+    const Cell& value = ius[row];
+    if (!value.is_text() || is_digit_text(value.as_text())) continue;
+    throw Error("La hoja \"" + std::string(kSubstationSheet) + "\", columna \"IUS\", fila " +
+                std::to_string(rows.labels()[row] + kFirstDataRow) + ": el valor \"" +
+                std::string(value.as_text()) +
+                "\" no es un identificador de subestación (un número).");
+  }
+}
+
+// "NT" of a unit: the level digit of its UC code, 5 and 6 folded into 4; empty
+// when the code's second character is not a digit.
+Column unit_level(const Table& df) {
+  const Column characters = second_char(df["Unidad Constructiva"]);
+  Column levels(characters.size());
+  for (std::size_t row = 0; row < characters.size(); ++row) {
+    const Cell& c = characters[row];
+    if (!c.is_text() || c.as_text().size() != 1) continue;
+    const char digit = c.as_text().front();
+    if (digit < '0' || digit > '9') continue;
+    levels[row] = Cell(std::min<long long>(digit - '0', kTransmissionLevel));
+  }
+  return levels;
+}
+
+Table transformer_list(const RunState& state) {
+  const Table& listed = listas_sheet(state.listas, kListasTransformers, {});
+  Table list =
+      state.BRAE_tf ? BRA0_INVTR_tf_list(*state.BRAE_tf, listed) : BRA0_INVTR_tf_list(listed);
+  for (const char* column : {"Nivel alta", "TipoNivel"}) {
+    if (list.has(column)) continue;
+    std::string message = listas_place(state.listas, kListasTransformers);
+    message[0] = 'E';
+    throw Error(message + ", no tiene la columna \"" + column + "\".");
+  }
+  return list;
+}
+
+// A name for the list's level that neither table carries, so that the join
+// leaves the row's own "NT" in its place.
+std::string free_name(const Table& a, const Table& b) {
+  std::string name = "NT lista de transformadores";
+  while (a.has(name) || b.has(name))
+    name += "_";
+  return name;
+}
+
+// Bays and cells of transformers take the level of their transformer: the
+// list's level, or the unit's own when the list has none; the unit's level when
+// the transformer's high side is above it; 4 then for a transformer of the
+// national transmission system.
+Table level_transformer_units(const Table& units, const Table& list) {
+  Table renamed = list;
+  const std::string list_level = free_name(units, list);
+  renamed.rename({{"NT", list_level}});
+  Table joined = left_join(units, renamed, {kTransformerReference});
+  joined.set("NT", coalesce(joined[list_level], joined["NT"]));
+  joined.drop(list_level);
+
+  const Mask above_unit = gt(joined["Nivel alta"], joined["NT_UC"]);
+  joined.set_where(above_unit, "NT", joined["NT_UC"]);
+  joined.set_where(above_unit & eq(joined["TipoNivel"], Cell("STN")), "NT",
+                   Cell(kTransmissionLevel));
+  return joined;
+}
+
+}  // namespace
+
+Table value_UC_SE(const Table& rows, RunState& state) {
+  if (rows.rows() == 0) return Table(kSubstationSheet);
+  check_sheet(rows);
+
+  Table df = reference::df_cost_inst(state.catalogues, rows, kSubstationSheet);
+  df = get_BRAFO_data(df, state.bra0, kSubstationSheet);
+  df.set_name(kSubstationSheet);
+  clean_cols(df, kCleanedColumns, kSubstationSheet, state.out);
+  validar_ucse(df);
+  df.set("NT", unit_level(df));
+
+  const Mask transformer_units = isin(df["TipoUC"], kTransformerUnits);
+  Table units = df.filter(transformer_units);
+  units.set(kTransformerReference, convert_value(units[kTransformerReference]));
+  const Table levelled = level_transformer_units(units, transformer_list(state));
+  df = stack(df.filter(!transformer_units), levelled);
+  df.set_name(kSubstationSheet);
+
+  df.set("ValorReconocido", substation_base_value(df));
+  df = control_houses(df, state.listas);
+  df = common_modules(df, state.listas);
+  return get_BRAFO_val(df, kSubstationSheet, state.BRA0_base_year);
 }
 
 }  // namespace brae::valuation

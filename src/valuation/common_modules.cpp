@@ -1,0 +1,167 @@
+// Common modules: unit counts, bays in operation of the base inventory and
+// values.
+//
+// Invariant: no function here adds, removes or reorders rows; the join of
+// count_common_module_units is against a table unique on its keys, and the bays
+// in operation are written back onto the very rows they were joined for.
+#include "valuation/common_modules.hpp"
+
+#include <string>
+#include <vector>
+
+#include "table/error.hpp"
+#include "valuation/listas_sheets.hpp"
+#include "valuation/substation_base_value.hpp"
+
+namespace brae::valuation {
+
+namespace {
+
+constexpr const char* kCommonModule = "Modulo_Comun";
+constexpr const char* kReducedModule = "MC_reducida";
+constexpr const char* kIndoorModule = "MC_interior";
+constexpr const char* kUndergroundConstruction = "*S*";
+constexpr const char* kBaysInOperation = "Num_Bahias_BRA0";
+constexpr long long kWholeCost = 100;
+// The first table row is row 2 of the sheet: row 1 holds the column names.
+constexpr std::size_t kFirstDataRow = 2;
+
+const std::vector<std::string> kCountKeys = {"Tipo Inventario", "NT", "IUS",
+                                             "Año entrada operación"};
+// Kinds of "TipoBahiaCeldaMC" and the count column each gives, in the order of
+// the counted columns.
+const std::vector<std::pair<std::string, std::string>> kModuleCounts = {
+    {"BahiaMC", "Num_Bahias_MC"},
+    {"BahiaReducida", "Num_Bahias_Reducidas"},
+    {"CeldaMC", "Num_Celdas_MC"},
+};
+// The order of the counts on a sheet with no unit to count.
+const std::vector<std::string> kUncountedOrder = {"Num_Bahias_MC", "Num_Celdas_MC",
+                                                  "Num_Bahias_Reducidas"};
+
+Mask investment_types(const Table& df, std::initializer_list<Cell> types) {
+  return isin(df["Tipo inversión"], types);
+}
+
+Mask unit_type(const Table& df, const char* type) {
+  return eq(df["TipoUC"], Cell(type));
+}
+
+// Bays in operation per ("IUS", "NT_UC") of the Listas sheet, "IUS" in
+// four-digit form.
+Table bays_in_operation(const Workbook& listas) {
+  const Table& sheet = listas_sheet(listas, kListasBaysInOperation, {"IUS", "NT_UC", "Num_Bahias"});
+  const Column& bays = sheet["Num_Bahias"];
+  for (std::size_t row = 0; row < bays.size(); ++row) {
+    if (!bays[row].is_text()) continue;
+    std::string message = listas_place(listas, kListasBaysInOperation);
+    message[0] = 'E';
+    throw Error(message + ", columna \"Num_Bahias\", fila " + std::to_string(row + kFirstDataRow) +
+                ": el número de bahías \"" + std::string(bays[row].as_text()) +
+                "\" no es un número.");
+  }
+  Table pairs(kListasBaysInOperation);
+  pairs.set("IUS", listas_four_digit_IUS(listas, kListasBaysInOperation, sheet));
+  pairs.set("NT_UC", sheet["NT_UC"]);
+  pairs.set(kBaysInOperation, bays);
+  Table per_pair = group_sum(pairs, {"IUS", "NT_UC"}, kBaysInOperation);
+  if (!per_pair.has(kBaysInOperation)) {
+    per_pair = Table(kListasBaysInOperation, {"IUS", "NT_UC", kBaysInOperation});
+  }
+  return per_pair;
+}
+
+Column zero_when_empty(const Column& values) {
+  Column result = values;
+  for (Cell& cell : result) {
+    if (cell.empty()) cell = Cell(0);
+  }
+  return result;
+}
+
+}  // namespace
+
+Table count_common_module_units(const Table& df) {
+  const Mask counted =
+      not_empty(df["TipoBahiaCeldaMC"]) & investment_types(df, {Cell("II"), Cell("IV")});
+  if (!counted.any()) {
+    Table result = df;
+    for (const std::string& column : kUncountedOrder)
+      result.set(column, Cell(0));
+    return result;
+  }
+
+  PivotSpec spec;
+  spec.index = kCountKeys;
+  spec.values = "Unidad Constructiva";
+  spec.aggregate = Aggregate::Count;
+  spec.spread = "TipoBahiaCeldaMC";
+  spec.fill = Cell(0);
+  const Table counts = pivot(df.filter(counted), spec);
+  std::vector<std::string> kept = kCountKeys;
+  for (const auto& [kind, column] : kModuleCounts) {
+    if (counts.has(kind)) kept.push_back(kind);
+  }
+  // A pivot of no rows (every counted unit had an empty key) may come without
+  // its columns.
+  Table per_group = counts.rows() == 0 ? Table(counts.name(), kept) : counts.select(kept);
+  for (const auto& [kind, column] : kModuleCounts)
+    per_group.rename({{kind, column}});
+
+  Table result = left_join(df, per_group, kCountKeys);
+  for (const auto& [kind, column] : kModuleCounts) {
+    if (!result.has(column)) result.set(column, Cell(0));
+    result.set(column, zero_when_empty(result[column]));
+  }
+  return result;
+}
+
+void clear_counts_of_other_units(Table& df) {
+  // An empty "TipoUC" is another unit too.
+  const Mask other_units =
+      ne(df["TipoUC"], Cell(kCommonModule)) & investment_types(df, {Cell("II"), Cell("IV")});
+  for (const auto& [kind, column] : kModuleCounts)
+    df.set_where(other_units, column, Cell(0));
+}
+
+void add_bays_in_operation(Table& df, const Workbook& listas) {
+  const Table per_pair = bays_in_operation(listas);
+  const Mask modules =
+      unit_type(df, kCommonModule) & eq(df["ActivoReconocidoVerificador"], Cell(1)) &
+      investment_types(df, {Cell("I"), Cell("III")}) & lt(df["Fracción costo"], Cell(kWholeCost));
+  std::vector<std::size_t> rows;
+  for (std::size_t row = 0; row < df.rows(); ++row) {
+    if (modules[row]) rows.push_back(row);
+  }
+  if (rows.empty()) return;
+
+  const Table joined = left_join(df.take(rows).select({"IUS", "NT_UC", "Num_Bahias_MC"}), per_pair,
+                                 {"IUS", "NT_UC"});
+  const Column total =
+      zero_when_empty(joined["Num_Bahias_MC"]) + zero_when_empty(joined[kBaysInOperation]);
+  Column bays = df["Num_Bahias_MC"];
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    bays[rows[i]] = total[i];
+  df.set("Num_Bahias_MC", std::move(bays));
+}
+
+void value_common_modules(Table& df) {
+  const Column base = substation_base_value(df);
+  const Mask underground = eq(df["STR construcción"], Cell(kUndergroundConstruction));
+  df.set_where(unit_type(df, kCommonModule) & !underground, "ValorReconocido",
+               base * df["Num_Bahias_MC"]);
+  df.set_where(unit_type(df, kReducedModule) & !underground, "ValorReconocido",
+               base * df["Num_Bahias_Reducidas"]);
+  df.set_where(unit_type(df, kIndoorModule) & underground, "ValorReconocido",
+               base * as_number(gt(df["Num_Celdas_MC"], Cell(0))));
+}
+
+Table common_modules(const Table& df, const Workbook& listas) {
+  Table counted = count_common_module_units(df);
+  clear_counts_of_other_units(counted);
+  add_bays_in_operation(counted, listas);
+  value_common_modules(counted);
+  return counted;
+}
+
+}  // namespace brae::valuation

@@ -1,0 +1,186 @@
+// Control houses: bay and cell counts, substation identifiers, level, order,
+// general-area flag, area and value.
+//
+// Invariant on leaving control_houses(): the rows are the rows it was given,
+// none repeated or lost (every join is against a table unique on its keys), in
+// the order other units first, then control houses.
+#include "valuation/control_houses.hpp"
+
+#include <string>
+#include <vector>
+
+#include "reference/parameters.hpp"
+#include "table/error.hpp"
+#include "valuation/listas_sheets.hpp"
+#include "valuation/substation_base_value.hpp"
+
+namespace brae::valuation {
+
+namespace {
+
+constexpr const char* kControlHouse = "CasaControl";
+constexpr long long kThreeWindingLevel = 10;
+constexpr long long kHighVoltageLevel = 4;
+constexpr long long kMediumVoltageLevel = 3;
+constexpr const char* kSubstationLevel = "NT de la subestación";
+constexpr const char* kEarliestYear = "Año más antiguo";
+
+const std::vector<std::string> kCountKeys = {"Tipo Inventario", "IUS", "Año entrada operación"};
+// Kinds of "TipoBahiaCelda" and the count column each gives.
+const std::vector<std::pair<std::string, std::string>> kBayAndCellCounts = {
+    {"Bahia", "Num_Bahias"},
+    {"Celda", "Num_Celdas"},
+};
+
+Mask control_house_rows(const Table& df) {
+  return eq(df["TipoUC"], Cell(kControlHouse));
+}
+
+// The columns of a pivot; a pivot of no rows may come without them.
+Table pivot_columns(const Table& pivoted, const std::vector<std::string>& columns) {
+  if (pivoted.rows() == 0) return Table(pivoted.name(), columns);
+  return pivoted.select(columns);
+}
+
+void fill_empty_with_zero(Table& df, const std::string& column) {
+  df.set_where(is_empty(df[column]), column, Cell(0));
+}
+
+}  // namespace
+
+Table count_bays_and_cells(const Table& df) {
+  const Mask counted = not_empty(df["TipoBahiaCeldaMC"]) &
+                       eq(df["ActivoReconocidoVerificador"], Cell(1)) &
+                       isin(df["Tipo inversión"], {Cell("II"), Cell("IV")});
+  Table result = df;
+  if (counted.any()) {
+    PivotSpec spec;
+    spec.index = kCountKeys;
+    spec.values = "Unidad Constructiva";
+    spec.aggregate = Aggregate::Count;
+    spec.spread = "TipoBahiaCelda";
+    spec.fill = Cell(0);
+    const Table counts = pivot(df.filter(counted), spec);
+    std::vector<std::string> kept = kCountKeys;
+    for (const auto& [kind, column] : kBayAndCellCounts) {
+      if (counts.has(kind)) kept.push_back(kind);
+    }
+    Table per_group = pivot_columns(counts, kept);
+    for (const auto& [kind, column] : kBayAndCellCounts)
+      per_group.rename({{kind, column}});
+    result = left_join(df, per_group, kCountKeys);
+  }
+  for (const auto& [kind, column] : kBayAndCellCounts) {
+    if (!result.has(column)) result.set(column, Cell(0));
+    fill_empty_with_zero(result, column);
+  }
+  result.relabel();
+  return result;
+}
+
+void four_digit_sheet_IUS(Table& df) {
+  const Column& ius = df["IUS"];
+  Column four_digit_form(ius.size());
+  for (std::size_t row = 0; row < ius.size(); ++row) {
+    if (ius[row].empty()) continue;
+    four_digit_form[row] = four_digit_IUS(ius[row]);
+    if (!four_digit_form[row].empty()) continue;
+    std::string message = "La hoja \"" + std::string(kSubstationSheet) +
+                          "\" tiene en la columna \"IUS\" el valor \"" + plain_text(ius[row]) +
+                          "\", que no es un identificador de subestación (un número)";
+    if (df.has("IUA ajustado")) {
+      message += ", en la fila del activo \"" + plain_text(df.at(row, "IUA ajustado")) + "\"";
+    }
+    throw Error(message + ".");
+  }
+  df.set("IUS", std::move(four_digit_form));
+}
+
+Table place_control_houses(const Table& df) {
+  const Mask houses = control_house_rows(df);
+  const Column& ius = df["IUS"];
+  for (std::size_t row = 0; row < df.rows(); ++row) {
+    if (!houses[row] || !ius[row].empty()) continue;
+    std::string message =
+        "La hoja \"" + std::string(kSubstationSheet) + "\" tiene una casa de control sin \"IUS\"";
+    if (df.has("IUA ajustado")) {
+      message += " (activo \"" + plain_text(df.at(row, "IUA ajustado")) + "\", unidad \"" +
+                 plain_text(df.at(row, "Unidad Constructiva")) + "\")";
+    }
+    throw Error(message + ".");
+  }
+
+  const Mask levelled = not_empty(df["NT"]) & ne(df["NT"], Cell(kThreeWindingLevel));
+  PivotSpec spec;
+  spec.index = {"Tipo Inventario", "IUS"};
+  spec.values = "NT";
+  spec.aggregate = Aggregate::Max;
+  Table levels = pivot_columns(pivot(df.filter(levelled), spec), {"Tipo Inventario", "IUS", "NT"});
+  levels.rename({{"NT", kSubstationLevel}});
+  const Table per_row =
+      left_join(df.select({"Tipo Inventario", "IUS"}), levels, {"Tipo Inventario", "IUS"});
+
+  Table placed = df;
+  placed.set_where(houses, "NT", per_row[kSubstationLevel]);
+  std::vector<std::size_t> order;
+  order.reserve(df.rows());
+  for (std::size_t row = 0; row < df.rows(); ++row) {
+    if (!houses[row]) order.push_back(row);
+  }
+  for (std::size_t row = 0; row < df.rows(); ++row) {
+    if (houses[row]) order.push_back(row);
+  }
+  placed = placed.take(order);
+  placed.relabel();
+  return placed;
+}
+
+Table flag_general_area(const Table& df, const Workbook& listas) {
+  const Table& listed =
+      listas_sheet(listas, kListasControlHouses, {"IUS", "Año entrada operación"});
+  Table listed_houses(kListasControlHouses);
+  listed_houses.set("IUS", listas_four_digit_IUS(listas, kListasControlHouses, listed));
+  listed_houses.set("Año entrada operación", listed["Año entrada operación"]);
+  const Table sheet_houses =
+      df.filter(control_house_rows(df)).select({"IUS", "Año entrada operación"});
+  const Table houses = deduplicate(stack(listed_houses, sheet_houses),
+                                   {"IUS", "Año entrada operación"}, Keep::First);
+
+  PivotSpec spec;
+  spec.index = {"IUS"};
+  spec.values = "Año entrada operación";
+  spec.aggregate = Aggregate::Min;
+  Table earliest = pivot_columns(pivot(houses, spec), {"IUS", "Año entrada operación"});
+  earliest.rename({{"Año entrada operación", kEarliestYear}});
+  Table flags = left_join(houses, earliest, {"IUS"});
+  flags.set("tiene_AG", as_number(eq(flags["Año entrada operación"], flags[kEarliestYear])));
+  flags = flags.select({"IUS", "Año entrada operación", "tiene_AG"});
+
+  Table result = left_join(df, flags, {"IUS", "Año entrada operación"});
+  result.set_where(!control_house_rows(result), "tiene_AG", Cell(0));
+  return result;
+}
+
+void value_control_houses(Table& df) {
+  using reference::parametro;
+  const Mask houses = control_house_rows(df);
+  const Column& level = df["NT"];
+  const Column& general_area = df["tiene_AG"];
+  const Column area =
+      parametro("AG4") * as_number(ge(level, Cell(kHighVoltageLevel))) * general_area +
+      parametro("AG3") * as_number(eq(level, Cell(kMediumVoltageLevel))) * general_area +
+      parametro("ABh") * df["Num_Bahias"] + parametro("ACe") * df["Num_Celdas"];
+  df.set_where(houses, "AreaReconocida", area);
+  df.set_where(houses, "ValorReconocido", substation_base_value(df) * df["AreaReconocida"]);
+}
+
+Table control_houses(const Table& df, const Workbook& listas) {
+  Table counted = count_bays_and_cells(df);
+  four_digit_sheet_IUS(counted);
+  Table placed = place_control_houses(counted);
+  Table flagged = flag_general_area(placed, listas);
+  value_control_houses(flagged);
+  return flagged;
+}
+
+}  // namespace brae::valuation

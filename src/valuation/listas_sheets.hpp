@@ -1,0 +1,44 @@
+// Access to the sheets of the Listas workbook that the substation rules read,
+// and the four-digit form of their substation identifiers ("IUS").
+//
+// The Listas workbook is the operator's list of transformers, control houses
+// and bays in operation of the base inventory. It is shared by every run and is
+// never changed here: each function reads it and returns new cells or columns.
+// Rows are named as in the spreadsheet program (the header is row 1), since the
+// Listas sheets reach these functions exactly as they were read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "table/workbook.hpp"
+
+namespace brae::valuation {
+
+inline constexpr const char* kListasTransformers = "f4_UC_trafos";
+inline constexpr const char* kListasControlHouses = "CasasControl";
+inline constexpr const char* kListasBaysInOperation = "Bh y Ce en operacion";
+
+//! The words that place an error in the Listas workbook: `el libro Listas
+//! ("<file>"), hoja "<sheet>"`.
+std::string listas_place(const Workbook& listas, std::string_view sheet);
+
+//! The named sheet of the Listas workbook, which must carry the given columns;
+//! a missing sheet or column is an Error naming the workbook, sheet and column.
+const Table& listas_sheet(const Workbook& listas, std::string_view sheet,
+                          std::initializer_list<std::string_view> columns);
+
+//! True for a non-empty text made only of the digits 0 to 9.
+bool is_digit_text(std::string_view text);
+
+//! Four-digit form of a substation identifier: a number as in the table
+//! facility (123 and 123.0 give "0123"), a text of digits as its number ("123"
+//! and "00123" give "0123"). Any other cell (empty, other text) gives empty: the
+//! caller decides whether that is an error.
+Cell four_digit_IUS(const Cell& ius);
+
+//! The "IUS" column of a Listas sheet in four-digit form. An empty cell or a text
+//! other than digits is an Error naming the workbook, sheet, column and row.
+Column listas_four_digit_IUS(const Workbook& listas, std::string_view sheet, const Table& table);
+
+}  // namespace brae::valuation
