@@ -1,13 +1,211 @@
-// Placeholder until this command is built.
+// `valorador leer ARCHIVO [--hojas H1,H2] [--json]`: shows how the tool reads a
+// workbook. Without --json, each sheet with its row and column counts and the
+// kinds of value found in each column; with --json, the whole content as
+// {"<sheet>": {"columns": [...], "rows": [[cell, ...], ...]}}, each cell tagged
+// {"i": whole}, {"f": fraction}, {"s": text} or null when empty.
+#include <charconv>
+#include <cmath>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "shell/commands.hpp"
+#include "table/error.hpp"
+#include "xlsx/reader.hpp"
 
 namespace brae::cli {
+namespace {
 
-int run_leer(const Args&) {
-  std::cerr << "Error: esta orden aún no está disponible.\n";
-  return 1;
+constexpr const char* kLeerUsage = "Uso: valorador leer ARCHIVO [--hojas H1,H2] [--json]\n";
+constexpr std::size_t kFlushBytes = 1 << 20;
+
+struct LeerArgs {
+  std::string file;
+  std::optional<std::vector<std::string>> sheets;
+  bool json = false;
+};
+
+std::vector<std::string> split_sheet_list(const std::string& list) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = list.find(',', start);
+    out.push_back(list.substr(start, comma - start));
+    if (comma == std::string::npos) return out;
+    start = comma + 1;
+  }
+}
+
+LeerArgs parse_args(const Args& args) {
+  LeerArgs out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--json") {
+      out.json = true;
+    } else if (a == "--hojas") {
+      if (i + 1 >= args.size()) throw Error("falta la lista de hojas tras --hojas.");
+      out.sheets = split_sheet_list(args[++i]);
+    } else if (a.rfind("--hojas=", 0) == 0) {
+      out.sheets = split_sheet_list(a.substr(8));
+    } else if (a.rfind("--", 0) == 0 || !out.file.empty()) {
+      throw Error("argumento no reconocido: " + a);
+    } else {
+      out.file = a;
+    }
+  }
+  if (out.file.empty()) throw Error("falta el archivo a leer.");
+  return out;
+}
+
+// Appends a JSON string; bytes that are not UTF-8 become U+FFFD.
+void append_json_string(std::string_view text, std::string& out) {
+  out.push_back('"');
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+      ++i;
+    } else if (c < 0x20) {
+      static const char* hex = "0123456789abcdef";
+      out += "\\u00";
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+      ++i;
+    } else if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+    } else {
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+      bool valid = length != 0 && c < 0xF5 && i + length <= text.size();
+      for (std::size_t k = 1; valid && k < length; ++k) {
+        valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+      }
+      if (valid) {
+        out.append(text.substr(i, length));
+        i += length;
+      } else {
+        out += "\xEF\xBF\xBD";
+        ++i;
+      }
+    }
+  }
+  out.push_back('"');
+}
+
+void append_json_cell(const Cell& cell, std::string& out) {
+  char digits[32];
+  switch (cell.kind()) {
+    case Kind::Empty:
+      out += "null";
+      return;
+    case Kind::Int: {
+      const auto end = std::to_chars(digits, digits + sizeof digits, cell.as_int()).ptr;
+      out += "{\"i\":";
+      out.append(digits, end);
+      out.push_back('}');
+      return;
+    }
+    case Kind::Float: {
+      const double v = cell.as_double();
+      if (std::isinf(v)) {
+        out += v > 0 ? "{\"f\":\"Infinity\"}" : "{\"f\":\"-Infinity\"}";
+        return;
+      }
+      const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+      out += "{\"f\":";
+      out.append(digits, end);
+      out.push_back('}');
+      return;
+    }
+    case Kind::Text:
+      out += "{\"s\":";
+      append_json_string(cell.as_text(), out);
+      out.push_back('}');
+      return;
+  }
+}
+
+void print_json(const Workbook& workbook, std::ostream& os) {
+  std::string out = "{";
+  for (std::size_t s = 0; s < workbook.size(); ++s) {
+    const Table& table = workbook.at(s);
+    if (s > 0) out += ",";
+    out += "\n";
+    append_json_string(workbook.sheet_names()[s], out);
+    out += ":{\"columns\":[";
+    for (std::size_t c = 0; c < table.width(); ++c) {
+      if (c > 0) out.push_back(',');
+      append_json_string(table.columns()[c], out);
+    }
+    out += "],\"rows\":[";
+    for (std::size_t r = 0; r < table.rows(); ++r) {
+      out += r > 0 ? ",\n[" : "\n[";
+      for (std::size_t c = 0; c < table.width(); ++c) {
+        if (c > 0) out.push_back(',');
+        append_json_cell(table.column(c)[r], out);
+      }
+      out.push_back(']');
+      if (out.size() > kFlushBytes) {
+        os << out;
+        out.clear();
+      }
+    }
+    out += "]}";
+  }
+  out += "\n}\n";
+  os << out << std::flush;
+}
+
+std::string kinds_found(const Column& column) {
+  bool found[4] = {false, false, false, false};
+  for (const Cell& cell : column)
+    found[static_cast<int>(cell.kind())] = true;
+  static const char* names[4] = {"vacío", "entero", "fracción", "texto"};
+  std::string out;
+  for (int k : {1, 2, 3, 0}) {
+    if (!found[k]) continue;
+    if (!out.empty()) out += ", ";
+    out += names[k];
+  }
+  return out.empty() ? "sin filas" : out;
+}
+
+void print_summary(const Workbook& workbook, std::ostream& os) {
+  os << "Libro \"" << workbook.file_name() << "\": " << workbook.size() << " hojas\n";
+  for (std::size_t s = 0; s < workbook.size(); ++s) {
+    const Table& table = workbook.at(s);
+    os << "Hoja \"" << workbook.sheet_names()[s] << "\": " << table.rows() << " filas, "
+       << table.width() << " columnas\n";
+    for (std::size_t c = 0; c < table.width(); ++c) {
+      os << "  \"" << table.columns()[c] << "\": " << kinds_found(table.column(c)) << "\n";
+    }
+    os << std::flush;
+  }
+}
+
+}  // namespace
+
+int run_leer(const Args& args) {
+  try {
+    const LeerArgs parsed = parse_args(args);
+    xlsx::ReadOptions options;
+    options.sheets = parsed.sheets;
+    const Workbook workbook = xlsx::read_workbook_file(parsed.file, options);
+    if (parsed.json) {
+      print_json(workbook, std::cout);
+    } else {
+      print_summary(workbook, std::cout);
+    }
+    return 0;
+  } catch (const Error& e) {
+    std::cerr << "Error: " << e.what() << "\n";
+    if (args.empty()) std::cerr << kLeerUsage;
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "Error: " << e.what() << "\n";
+    return 1;
+  }
 }
 
 }  // namespace brae::cli

@@ -1,0 +1,35 @@
+// The bounds the reader enforces on every uploaded workbook, so that a hostile
+// or broken file ends in an Error instead of exhausting memory or time.
+//
+// An upload is at most 150 MiB. Real sheet parts inflate 5 to 20 times; a part
+// of only empty styled cells about 100 times. Beyond the first MiB a part may
+// inflate at most kMaxInflateRatio times its compressed size, and never past
+// kMaxPartBytes (a 150 MiB upload at the full ratio could claim 30 GiB: the
+// fixed cap stops it first). Row and column numbers are checked against the
+// sheet limits of the file format before any storage is made for them, and a
+// sheet's table may hold at most kMaxSheetCells cells (1.6 GB of cells).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brae::xlsx {
+
+//! Entries in one zip (real workbooks hold tens, a few hundred with images).
+inline constexpr std::int64_t kMaxZipEntries = 10'000;
+//! Inflated bytes of one part, declared or actual.
+inline constexpr std::uint64_t kMaxPartBytes = 4ull << 30;
+//! Inflated bytes of all parts read from one workbook.
+inline constexpr std::uint64_t kMaxTotalBytes = 8ull << 30;
+//! Inflate ratio allowed beyond the first kRatioFreeBytes of a part.
+inline constexpr std::uint64_t kMaxInflateRatio = 200;
+inline constexpr std::uint64_t kRatioFreeBytes = 1ull << 20;
+//! Rows and columns of a worksheet in the file format.
+inline constexpr std::uint32_t kMaxSheetRows = 1'048'576;
+inline constexpr std::uint32_t kMaxSheetColumns = 16'384;
+//! Cells of the table built from one sheet (rows x columns, header included).
+inline constexpr std::uint64_t kMaxSheetCells = 100'000'000;
+//! Longest single tag or text run the sheet scanner holds at once.
+inline constexpr std::size_t kMaxXmlTokenBytes = 64u << 20;
+
+}  // namespace brae::xlsx

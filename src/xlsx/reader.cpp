@@ -1,0 +1,78 @@
+// Reading a workbook: its parts located through the relationships, the shared
+// strings and date styles read once, then each requested sheet streamed into
+// its table.
+#include "xlsx/reader.hpp"
+
+#include <algorithm>
+
+#include "table/error.hpp"
+#include "xlsx/cell_styles.hpp"
+#include "xlsx/shared_strings.hpp"
+#include "xlsx/sheet_reader.hpp"
+#include "xlsx/workbook_parts.hpp"
+#include "xlsx/zip_package.hpp"
+
+namespace brae::xlsx {
+namespace {
+
+std::string sheet_list(const std::vector<SheetPart>& sheets) {
+  std::string out;
+  for (const auto& s : sheets) {
+    if (!out.empty()) out += ", ";
+    out += in_quotes(s.name);
+  }
+  return out.empty() ? "ninguna" : out;
+}
+
+Workbook read_package(ZipPackage& package, const ReadOptions& options) {
+  const WorkbookParts parts = locate_parts(package);
+  std::vector<const SheetPart*> chosen;
+  if (options.sheets) {
+    for (const std::string& wanted : *options.sheets) {
+      const auto found = std::find_if(parts.sheets.begin(), parts.sheets.end(),
+                                      [&](const SheetPart& s) { return s.name == wanted; });
+      if (found == parts.sheets.end()) {
+        package.fail("no tiene la hoja " + in_quotes(wanted) +
+                     " (hojas del libro: " + sheet_list(parts.sheets) + ").");
+      }
+      chosen.push_back(&*found);
+    }
+  } else {
+    for (const SheetPart& s : parts.sheets)
+      chosen.push_back(&s);
+  }
+
+  std::vector<Cell> shared;
+  if (parts.shared_strings) shared = read_shared_strings(package, *parts.shared_strings);
+  DateStyles styles;
+  if (parts.styles) styles = read_date_styles(package, *parts.styles);
+  const SheetSources sources{shared, styles, parts.date1904};
+
+  Workbook workbook(package.display_name());
+  for (const SheetPart* sheet : chosen) {
+    if (sheet->part.empty() || !package.has(sheet->part)) {
+      package.fail("está incompleto: no se encuentra la parte de la hoja " +
+                   in_quotes(sheet->name) +
+                   (sheet->part.empty() ? "" : " (" + in_quotes(sheet->part) + ")") + ".");
+    }
+    workbook.add(sheet->name, read_sheet(package, sheet->name, sheet->part, sources));
+  }
+  return workbook;
+}
+
+}  // namespace
+
+Workbook read_workbook_file(const std::filesystem::path& path, const ReadOptions& options,
+                            std::string display_name) {
+  if (display_name.empty()) display_name = path.filename().string();
+  ZipPackage package = ZipPackage::open_file(path, std::move(display_name));
+  return read_package(package, options);
+}
+
+Workbook read_workbook_bytes(std::string_view bytes, std::string display_name,
+                             const ReadOptions& options) {
+  ZipPackage package = ZipPackage::open_bytes(bytes, std::move(display_name));
+  return read_package(package, options);
+}
+
+}  // namespace brae::xlsx

@@ -1,0 +1,234 @@
+// A pull scanner for worksheet XML, fed from the zip as it inflates. Worksheets
+// are the bulk of a workbook, so they are not parsed by a general XML library:
+// the scanner finds tags with memchr, hands start and end tags (names without
+// their namespace prefix) to a handler, and decodes text only where the handler
+// collects it. It accepts the XML that spreadsheet programs write and refuses
+// the rest: a document type or entity declaration, an entity other than the
+// five predefined ones and character references, mismatched or unclosed tags,
+// text outside the root element, a UTF-16 encoding, or a single tag or text
+// longer than kMaxXmlTokenBytes.
+//
+// Handler: start(local_name, attributes, self_closing), end(local_name),
+// collecting() (true while text is wanted) and text() (the string it goes to).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xlsx/cell_text.hpp"
+#include "xlsx/limits.hpp"
+#include "xlsx/zip_package.hpp"
+
+namespace brae::xlsx {
+
+using ScanFailure = std::function<void(const std::string& problem)>;
+
+//! Appends text with its entity and character references decoded; false for an
+//! undefined entity or a bad reference.
+bool append_decoded(std::string_view raw, std::string& out);
+
+//! Calls f(local_name, raw_value) for each attribute of a start tag's
+//! attribute text; false when the text is malformed.
+template <typename F>
+bool for_each_attribute(std::string_view text, F&& f) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  for (;;) {
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+      ++i;
+    if (i >= n || text[i] == '/') return true;
+    const std::size_t name_start = i;
+    while (i < n && text[i] != '=' && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' &&
+           text[i] != '\r') {
+      ++i;
+    }
+    std::string_view name = text.substr(name_start, i - name_start);
+    while (i < n && text[i] != '=')
+      ++i;
+    ++i;
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+      ++i;
+    if (i >= n || (text[i] != '"' && text[i] != '\'')) return false;
+    const char quote = text[i++];
+    const std::size_t value_start = i;
+    const auto close = text.find(quote, i);
+    if (close == std::string_view::npos) return false;
+    const auto colon = name.rfind(':');
+    if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    f(name, text.substr(value_start, close - value_start));
+    i = close + 1;
+  }
+}
+
+class SheetScanner {
+ public:
+  SheetScanner(PartReader& input, ScanFailure fail);
+
+  template <typename Handler>
+  void run(Handler& handler);
+
+ private:
+  bool refill();  // keeps [pos_, end_); false at the end of the part
+  [[noreturn]] void fail(const std::string& problem) const;
+  void check_encoding();
+  void outside_text(const char* text, std::size_t size);
+  static std::uint64_t name_hash(std::string_view name) noexcept {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name)
+      h = (h ^ c) * 1099511628211ull;
+    return h;
+  }
+
+  PartReader& input_;
+  ScanFailure fail_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+  std::vector<std::uint64_t> open_tags_;
+  bool root_seen_ = false;
+};
+
+template <typename Handler>
+void SheetScanner::run(Handler& handler) {
+  refill();
+  check_encoding();
+  for (;;) {
+    const char* data = buffer_.data();
+    const void* lt = std::memchr(data + pos_, '<', end_ - pos_);
+    if (lt == nullptr) {
+      if (handler.collecting() || open_tags_.empty()) {
+        if (at_end_) {
+          if (!open_tags_.empty()) fail("el XML termina antes de cerrar sus elementos");
+          outside_text(data + pos_, end_ - pos_);
+          if (!root_seen_) fail("no contiene ningún elemento XML");
+          return;
+        }
+        if (!refill()) continue;
+        continue;
+      }
+      pos_ = end_;  // text nobody collects
+      if (at_end_) fail("el XML termina antes de cerrar sus elementos");
+      refill();
+      continue;
+    }
+    const std::size_t tag = static_cast<std::size_t>(static_cast<const char*>(lt) - data);
+    if (tag > pos_) {
+      if (handler.collecting()) {
+        if (!append_decoded(std::string_view(data + pos_, tag - pos_), handler.text())) {
+          fail("contiene una entidad XML no definida o una referencia de carácter no válida");
+        }
+      } else if (open_tags_.empty()) {
+        outside_text(data + pos_, tag - pos_);
+      }
+      pos_ = tag;
+    }
+    if (end_ - pos_ < 12 && !at_end_) {
+      refill();
+      continue;
+    }
+    const char kind = pos_ + 1 < end_ ? data[pos_ + 1] : '\0';
+    if (kind == '!' || kind == '?') {
+      std::string_view rest(data + pos_, end_ - pos_);
+      std::string_view close;
+      std::size_t body = 0;
+      bool cdata = false;
+      if (rest.substr(0, 4) == "<!--") {
+        close = "-->";
+        body = 4;
+      } else if (rest.substr(0, 9) == "<![CDATA[") {
+        close = "]]>";
+        body = 9;
+        cdata = true;
+      } else if (kind == '?') {
+        close = "?>";
+        body = 2;
+      } else if (rest.substr(0, 9) == "<!DOCTYPE" || rest.substr(0, 8) == "<!ENTITY") {
+        fail("contiene una declaración DTD o de entidades XML, que no se admite por seguridad");
+      } else {
+        fail("no es XML válido (declaración \"<!\" desconocida)");
+      }
+      const auto found = rest.find(close, body);
+      if (found == std::string_view::npos) {
+        if (at_end_) fail("el XML termina dentro de un comentario o sección");
+        refill();
+        continue;
+      }
+      if (cdata) {
+        if (handler.collecting())
+          handler.text().append(rest.substr(body, found - body));
+        else if (open_tags_.empty())
+          fail("contiene texto fuera del elemento raíz del XML");
+      }
+      pos_ += found + close.size();
+      continue;
+    }
+    // Find the '>' that closes the tag, skipping quoted attribute values.
+    std::size_t scan = pos_ + 1;
+    std::size_t gt = 0;
+    for (;;) {
+      const void* g = std::memchr(data + scan, '>', end_ - scan);
+      if (g == nullptr) break;
+      const std::size_t g_at = static_cast<std::size_t>(static_cast<const char*>(g) - data);
+      const void* dq = std::memchr(data + scan, '"', g_at - scan);
+      const void* sq = std::memchr(data + scan, '\'', g_at - scan);
+      if (dq == nullptr && sq == nullptr) {
+        gt = g_at;
+        break;
+      }
+      const char* q = dq == nullptr ? static_cast<const char*>(sq)
+                      : sq == nullptr
+                          ? static_cast<const char*>(dq)
+                          : std::min(static_cast<const char*>(dq), static_cast<const char*>(sq));
+      const std::size_t q_at = static_cast<std::size_t>(q - data);
+      const void* qc = std::memchr(data + q_at + 1, *q, end_ - q_at - 1);
+      if (qc == nullptr) break;
+      scan = static_cast<std::size_t>(static_cast<const char*>(qc) - data) + 1;
+    }
+    if (gt == 0) {
+      if (at_end_) fail("el XML termina dentro de una etiqueta");
+      refill();
+      continue;
+    }
+    std::string_view inner(data + pos_ + 1, gt - pos_ - 1);
+    pos_ = gt + 1;
+    if (!inner.empty() && inner.front() == '/') {
+      inner.remove_prefix(1);
+      while (!inner.empty() && (inner.back() == ' ' || inner.back() == '\n' ||
+                                inner.back() == '\r' || inner.back() == '\t')) {
+        inner.remove_suffix(1);
+      }
+      if (open_tags_.empty() || open_tags_.back() != name_hash(inner)) {
+        fail("no es XML válido: la etiqueta de cierre </" + std::string(inner.substr(0, 40)) +
+             "> no corresponde a ninguna abierta");
+      }
+      open_tags_.pop_back();
+      const auto colon = inner.rfind(':');
+      handler.end(colon == std::string_view::npos ? inner : inner.substr(colon + 1));
+      continue;
+    }
+    const bool self_closing = !inner.empty() && inner.back() == '/';
+    if (self_closing) inner.remove_suffix(1);
+    std::size_t name_end = 0;
+    while (name_end < inner.size() && inner[name_end] != ' ' && inner[name_end] != '\n' &&
+           inner[name_end] != '\r' && inner[name_end] != '\t') {
+      ++name_end;
+    }
+    const std::string_view name = inner.substr(0, name_end);
+    if (name.empty()) fail("no es XML válido: hay una etiqueta sin nombre");
+    if (open_tags_.empty()) {
+      if (root_seen_) fail("no es XML válido: tiene más de un elemento raíz");
+      root_seen_ = true;
+    }
+    if (!self_closing) open_tags_.push_back(name_hash(name));
+    const auto colon = name.rfind(':');
+    handler.start(colon == std::string_view::npos ? name : name.substr(colon + 1),
+                  inner.substr(name_end), self_closing);
+  }
+}
+
+}  // namespace brae::xlsx

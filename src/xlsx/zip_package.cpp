@@ -1,0 +1,303 @@
+// Reading the zip container of a workbook under the caps of limits.hpp.
+#include "xlsx/zip_package.hpp"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <vector>
+
+#include "table/error.hpp"
+#include "xlsx/limits.hpp"
+
+namespace brae::xlsx {
+namespace {
+
+constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kSniffBytes = 1 << 20;
+
+std::string normal_name(std::string_view name) {
+  std::string out(name);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  if (!out.empty() && out.front() == '/') out.erase(0, 1);
+  return out;
+}
+
+std::string folded_name(std::string_view name) {
+  std::string out = normal_name(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The UTF-16 name of the stream an encrypted workbook keeps in its OLE container.
+bool holds_encrypted_package(std::string_view head) {
+  static const std::string kName = [] {
+    std::string s;
+    for (char c : std::string_view("EncryptionInfo")) {
+      s.push_back(c);
+      s.push_back('\0');
+    }
+    return s;
+  }();
+  return head.find(kName) != std::string_view::npos;
+}
+
+std::string zip_open_problem(int code) {
+  switch (code) {
+    case ZIP_ER_NOZIP:
+      return "no es un libro xlsx: no es un archivo zip válido (puede estar incompleto o no ser un "
+             "archivo de Excel)";
+    case ZIP_ER_INCONS:
+      return "está dañado: el índice del archivo zip no es coherente con su contenido";
+    case ZIP_ER_MEMORY:
+      return "no se pudo abrir: memoria insuficiente";
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_EOF:
+      return "está incompleto o dañado: no se pudo leer el archivo zip";
+    case ZIP_ER_NOENT:
+    case ZIP_ER_OPEN:
+      return "no se encuentra o no se puede abrir";
+    default: {
+      zip_error_t error;
+      zip_error_init_with_code(&error, code);
+      std::string text =
+          std::string("no se pudo abrir como zip (") + zip_error_strerror(&error) + ")";
+      zip_error_fini(&error);
+      return text;
+    }
+  }
+}
+
+}  // namespace
+
+std::string in_quotes(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+void refuse_non_zip(std::string_view head, const std::string& display_name) {
+  static constexpr std::string_view kZipLocal("PK\x03\x04", 4);
+  static constexpr std::string_view kZipEmpty("PK\x05\x06", 4);
+  static constexpr std::string_view kOle("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  const std::string file = "El archivo " + in_quotes(display_name);
+  if (starts_with(head, kZipLocal) || starts_with(head, kZipEmpty)) return;
+  if (starts_with(head, kOle)) {
+    if (holds_encrypted_package(head)) {
+      throw Error(file +
+                  " está protegido con contraseña (cifrado): guárdelo sin contraseña como .xlsx "
+                  "e inténtelo de nuevo.");
+    }
+    throw Error(file +
+                " no es un libro xlsx: parece un libro de Excel antiguo (.xls) con otro nombre; "
+                "guárdelo como .xlsx e inténtelo de nuevo.");
+  }
+  if (head.empty()) throw Error(file + " está vacío.");
+  std::size_t start = starts_with(head, "\xEF\xBB\xBF") ? 3 : 0;
+  while (start < head.size() && (head[start] == ' ' || head[start] == '\n' || head[start] == '\r' ||
+                                 head[start] == '\t')) {
+    ++start;
+  }
+  if (start < head.size() && head[start] == '<') {
+    throw Error(file + " no es un libro xlsx: es un archivo XML o HTML con otro nombre.");
+  }
+  throw Error(file +
+              " no es un libro xlsx: no es un archivo zip (puede ser un archivo de texto o CSV "
+              "con otro nombre).");
+}
+
+void ZipPackage::Closer::operator()(zip* archive) const noexcept {
+  zip_discard(archive);
+}
+
+ZipPackage::ZipPackage(zip* archive, std::string display_name)
+    : archive_(archive), display_name_(std::move(display_name)) {
+  index_entries();
+}
+ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
+ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
+ZipPackage::~ZipPackage() = default;
+
+void ZipPackage::fail(const std::string& problem) const {
+  throw Error("El archivo " + in_quotes(display_name_) + " " + problem);
+}
+
+ZipPackage ZipPackage::open_bytes(std::string_view bytes, std::string display_name) {
+  refuse_non_zip(bytes.substr(0, kSniffBytes), display_name);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (source == nullptr) {
+    zip_error_fini(&error);
+    throw Error("El archivo " + in_quotes(display_name) +
+                " no se pudo abrir: memoria insuficiente.");
+  }
+  zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (archive == nullptr) {
+    const int code = zip_error_code_zip(&error);
+    zip_source_free(source);
+    zip_error_fini(&error);
+    throw Error("El archivo " + in_quotes(display_name) + " " + zip_open_problem(code) + ".");
+  }
+  zip_error_fini(&error);
+  return ZipPackage(archive, std::move(display_name));
+}
+
+ZipPackage ZipPackage::open_file(const std::filesystem::path& path, std::string display_name) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw Error("El archivo " + in_quotes(display_name) + " no se encuentra o no se puede abrir.");
+  std::string head(kSniffBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  refuse_non_zip(head, display_name);
+  int code = 0;
+  zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (archive == nullptr) {
+    throw Error("El archivo " + in_quotes(display_name) + " " + zip_open_problem(code) + ".");
+  }
+  return ZipPackage(archive, std::move(display_name));
+}
+
+void ZipPackage::index_entries() {
+  const zip_int64_t entries = zip_get_num_entries(archive_.get(), 0);
+  if (entries < 0 || entries > kMaxZipEntries) {
+    fail("tiene demasiadas entradas en su archivo zip (" + std::to_string(entries) +
+         "; el máximo es " + std::to_string(kMaxZipEntries) + ").");
+  }
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    const char* raw = zip_get_name(archive_.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (raw == nullptr) fail("está dañado: una entrada del archivo zip no tiene nombre.");
+    const std::string name = normal_name(raw);
+    if (!exact_.emplace(name, static_cast<std::uint64_t>(i)).second) {
+      fail("está dañado o manipulado: la parte " + in_quotes(name) +
+           " aparece más de una vez en el archivo zip.");
+    }
+    folded_.emplace(folded_name(name), static_cast<std::uint64_t>(i));
+  }
+}
+
+std::optional<std::string> ZipPackage::find(std::string_view part) const {
+  const std::string name = normal_name(part);
+  if (exact_.count(name) != 0) return name;
+  const auto folded = folded_.find(folded_name(name));
+  if (folded == folded_.end()) return std::nullopt;
+  for (const auto& [entry, index] : exact_) {
+    if (index == folded->second) return entry;
+  }
+  return std::nullopt;
+}
+
+PartReader ZipPackage::open_part(std::string_view part) {
+  const std::string name = normal_name(part);
+  auto entry = exact_.find(name);
+  if (entry == exact_.end()) {
+    const auto folded = folded_.find(folded_name(name));
+    if (folded == folded_.end())
+      fail("está incompleto: le falta la parte " + in_quotes(name) + ".");
+    entry = std::find_if(exact_.begin(), exact_.end(),
+                         [&](const auto& e) { return e.second == folded->second; });
+  }
+  const std::string& where = entry->first;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_.get(), entry->second, 0, &stat) != 0 ||
+      (stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_COMP_SIZE) == 0) {
+    fail("está dañado: no se puede leer el tamaño de la parte " + in_quotes(where) + ".");
+  }
+  if (stat.size > kMaxPartBytes) {
+    fail("es demasiado grande o está manipulado: la parte " + in_quotes(where) + " declara " +
+         std::to_string(stat.size) + " bytes descomprimidos (el máximo es " +
+         std::to_string(kMaxPartBytes) + ").");
+  }
+  zip_file_t* file = zip_fopen_index(archive_.get(), entry->second, 0);
+  if (file == nullptr) {
+    const int code = zip_error_code_zip(zip_get_error(archive_.get()));
+    if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP) {
+      fail("está protegido con contraseña: la parte " + in_quotes(where) +
+           " está cifrada; guárdelo sin contraseña e inténtelo de nuevo.");
+    }
+    if (code == ZIP_ER_COMPNOTSUPP) {
+      fail("usa una compresión no admitida en la parte " + in_quotes(where) + ".");
+    }
+    fail("está dañado: no se puede abrir la parte " + in_quotes(where) + " (" +
+         zip_strerror(archive_.get()) + ").");
+  }
+  return PartReader(*this, file, where, stat.size, stat.comp_size);
+}
+
+PartReader::PartReader(ZipPackage& package, zip_file* file, std::string part,
+                       std::uint64_t declared, std::uint64_t compressed)
+    : package_(&package),
+      file_(file),
+      part_(std::move(part)),
+      declared_(declared),
+      ratio_cap_(kRatioFreeBytes + kMaxInflateRatio * compressed) {}
+
+PartReader::PartReader(PartReader&& other) noexcept
+    : package_(other.package_),
+      file_(other.file_),
+      part_(std::move(other.part_)),
+      declared_(other.declared_),
+      ratio_cap_(other.ratio_cap_),
+      done_(other.done_) {
+  other.file_ = nullptr;
+}
+
+PartReader::~PartReader() {
+  if (file_ != nullptr) zip_fclose(file_);
+}
+
+std::size_t PartReader::read(char* out, std::size_t capacity) {
+  const zip_int64_t got = zip_fread(file_, out, capacity);
+  const std::string where = in_quotes(part_);
+  if (got < 0) {
+    const int code = zip_error_code_zip(zip_file_get_error(file_));
+    if (code == ZIP_ER_CRC) {
+      package_->fail("está dañado: la parte " + where + " no supera la comprobación CRC.");
+    }
+    package_->fail("está dañado o incompleto: no se puede descomprimir la parte " + where + " (" +
+                   zip_file_strerror(file_) + ").");
+  }
+  if (got == 0) {
+    if (done_ != declared_) {
+      package_->fail("está dañado o incompleto: la parte " + where +
+                     " tiene menos datos de los que declara.");
+    }
+    return 0;
+  }
+  const auto n = static_cast<std::uint64_t>(got);
+  done_ += n;
+  package_->total_read_ += n;
+  if (done_ > declared_) {
+    package_->fail("está dañado o manipulado: la parte " + where +
+                   " se descomprime en más bytes de los que declara.");
+  }
+  if (done_ > ratio_cap_) {
+    package_->fail("parece una bomba zip: la parte " + where + " se descomprime en más de " +
+                   std::to_string(kMaxInflateRatio) + " veces su tamaño comprimido.");
+  }
+  if (package_->total_read_ > kMaxTotalBytes) {
+    package_->fail("es demasiado grande: sus partes descomprimidas superan " +
+                   std::to_string(kMaxTotalBytes >> 30) + " GiB.");
+  }
+  return static_cast<std::size_t>(n);
+}
+
+void ZipPackage::read(std::string_view part, const std::function<void(std::string_view)>& sink) {
+  PartReader reader = open_part(part);
+  std::vector<char> buffer(kReadChunk);
+  for (;;) {
+    const std::size_t got = reader.read(buffer.data(), buffer.size());
+    if (got == 0) break;
+    sink(std::string_view(buffer.data(), got));
+  }
+}
+
+}  // namespace brae::xlsx

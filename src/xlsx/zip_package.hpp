@@ -1,0 +1,98 @@
+// The zip container of a workbook, opened through libzip, with every part read
+// under the caps of limits.hpp: entry count, duplicate names, declared and
+// actual inflated size per part and in total, and the inflate ratio.
+//
+// Part names are matched after turning backslashes into slashes (some zip
+// programs on Windows write them), first exactly, then ignoring ASCII case (a
+// relationship may name "sharedStrings.xml" for an entry "SharedStrings.xml").
+// A ZipPackage opened on bytes refers to them: they must outlive it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct zip;
+struct zip_file;
+
+namespace brae::xlsx {
+
+class ZipPackage;
+
+//! The inflated bytes of one part, pulled chunk by chunk under the caps.
+class PartReader {
+ public:
+  PartReader(PartReader&&) noexcept;
+  ~PartReader();
+  //! Fills up to `capacity` bytes; 0 at the end of the part.
+  std::size_t read(char* out, std::size_t capacity);
+  const std::string& part() const noexcept { return part_; }
+
+ private:
+  friend class ZipPackage;
+  PartReader(ZipPackage& package, zip_file* file, std::string part, std::uint64_t declared,
+             std::uint64_t compressed);
+  ZipPackage* package_;
+  zip_file* file_;
+  std::string part_;
+  std::uint64_t declared_;
+  std::uint64_t ratio_cap_;
+  std::uint64_t done_ = 0;
+};
+
+class ZipPackage {
+ public:
+  //! Opens a workbook held in memory; `display_name` names it in errors.
+  static ZipPackage open_bytes(std::string_view bytes, std::string display_name);
+  //! Opens a workbook file.
+  static ZipPackage open_file(const std::filesystem::path& path, std::string display_name);
+
+  ZipPackage(ZipPackage&&) noexcept;
+  ZipPackage& operator=(ZipPackage&&) noexcept;
+  ~ZipPackage();
+
+  const std::string& display_name() const noexcept { return display_name_; }
+
+  //! The name under which the zip holds a part, or nothing.
+  std::optional<std::string> find(std::string_view part) const;
+  bool has(std::string_view part) const { return find(part).has_value(); }
+
+  //! Opens a part for reading; a missing, encrypted or oversized part is an Error.
+  PartReader open_part(std::string_view part);
+  //! Passes the inflated bytes of a part to `sink`, chunk by chunk. An Error
+  //! names the file and the part when it is missing, damaged, encrypted or
+  //! larger than the caps allow.
+  void read(std::string_view part, const std::function<void(std::string_view)>& sink);
+
+  //! Fails with an Error naming the file: "<file>: <problem>".
+  [[noreturn]] void fail(const std::string& problem) const;
+
+ private:
+  friend class PartReader;
+  ZipPackage(zip* archive, std::string display_name);
+  void index_entries();
+
+  struct Closer {
+    void operator()(zip* archive) const noexcept;
+  };
+  std::unique_ptr<zip, Closer> archive_;
+  std::string display_name_;
+  std::unordered_map<std::string, std::uint64_t> exact_;
+  std::unordered_map<std::string, std::uint64_t> folded_;
+  std::uint64_t total_read_ = 0;
+};
+
+//! Refuses, before any zip parsing, what is plainly no xlsx: an .xls or an
+//! encrypted workbook (both OLE containers), a text, CSV or XML file. `head` is
+//! the start of the file (up to a MiB).
+void refuse_non_zip(std::string_view head, const std::string& display_name);
+
+//! The file name as the user sees it in messages: «"name"».
+std::string in_quotes(std::string_view text);
+
+}  // namespace brae::xlsx
