@@ -1,0 +1,97 @@
+// What the system expects of the four workbooks it reads, held as data: the
+// sheets each must hold and the columns each sheet must carry, and when.
+//
+// The adjusted inventory (module-1 input), the base inventory "BRA0" and the
+// "Listas" workbook (setup inputs) and the reviewed valued inventory (module-2
+// input). The same lists serve the check that refuses an incomplete upload with
+// a message naming the file, sheet and column, and the sample generator that
+// writes complete files. Column names are matched exactly.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/workbook.hpp"
+
+namespace brae::valuation {
+
+//! What a column holds, as the rules read it.
+enum class ColumnKind {
+  Text,
+  WholeNumber,
+  Number,
+  WholeNumberOrText,  //!< an identifier: digits as a number, or any text
+  Any,
+};
+
+//! When a sheet must hold a column (or a workbook a sheet).
+//!
+//! A sheet named like one of the eleven inventory sheets is tested on the
+//! inventory's sheet of that name: on the inventory itself and on the BRA0, every
+//! condition but Always also requires that sheet to have rows to value (rows of
+//! type "INVA", "INVTR" or "BRAFO"), since a sheet without them is skipped before
+//! any column but "Tipo Inventario" is read.
+enum class When {
+  Always,               //!< whenever the sheet is read
+  SheetValued,          //!< the inventory's sheet has rows to value
+  SheetHasBrafoRows,    //!< the inventory's sheet has rows of type "BRAFO"
+  SubstationsValued,    //!< the inventory's "formato6_UC_SE" has rows to value
+  SheetHasRows,         //!< the checked sheet has rows (reviewed workbook)
+  SheetHasExitYear,     //!< the checked sheet has "Año salida operación" (reviewed workbook)
+  SheetHasLevel10Rows,  //!< the checked sheet has a row whose "NT" is 10 (reviewed workbook)
+  WhenPresent,          //!< read when present, never required
+};
+
+struct ExpectedColumn {
+  std::string column;
+  ColumnKind kind;
+  std::vector<std::string> sheets;  //!< the sheets that carry it
+  When when;
+};
+
+struct ExpectedSheet {
+  std::string sheet;
+  When when;
+};
+
+struct WorkbookSchema {
+  //! Names the workbook in messages when it has no file name ("BRA0"...).
+  std::string description;
+  std::vector<ExpectedSheet> sheets;
+  //! In the order a complete file would hold them.
+  std::vector<ExpectedColumn> columns;
+};
+
+//! Columns of the nine UC sheets "formato4_UC_transformadores" to
+//! "formato12_redes_N1" of the adjusted inventory.
+const std::vector<ExpectedColumn>& inventory_uc_columns();
+//! Columns of the basic sheets read by module 1 ("formato3_basicaLineas").
+const std::vector<ExpectedColumn>& inventory_basic_columns();
+//! Columns that the adjusted inventory must not carry on a UC sheet, because
+//! the catalogue join or the line-table join of module 1 adds them.
+const std::vector<ExpectedColumn>& inventory_join_columns();
+
+//! The adjusted inventory: the eleven sheets, the UC and basic columns.
+const WorkbookSchema& inventory_schema();
+//! The BRA0 sheets "formato4_UC_transformadores" to "formato10_CC" and the
+//! columns read from them.
+const WorkbookSchema& bra0_schema();
+//! The three Listas sheets read by the substation rules.
+const WorkbookSchema& listas_schema();
+//! The reviewed valued inventory read by module 2.
+const WorkbookSchema& reviewed_schema();
+
+//! The columns of the schema listed for a sheet, in schema order (whatever
+//! their condition).
+std::vector<std::string> columns_of_sheet(const WorkbookSchema& schema, std::string_view sheet);
+
+//! Fails with an Error naming the file (or the schema's description), the sheet
+//! and the columns missing, for the first sheet at fault in schema order.
+//! Conditions on the inventory's sheets are tested on `inventory`.
+void check_workbook(const Workbook& workbook, const WorkbookSchema& schema,
+                    const Workbook& inventory);
+//! The same with the workbook as its own inventory (inventory, reviewed).
+void check_workbook(const Workbook& workbook, const WorkbookSchema& schema);
+
+}  // namespace brae::valuation
