@@ -1,0 +1,198 @@
+// The writer: what it writes reads back equal (sheets, header, kinds and
+// values of cells); row labels; infinite values; the format's limits refused
+// with an Error before a damaged file exists; no temporary file left behind.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "table/error.hpp"
+#include "xlsx/reader.hpp"
+#include "xlsx/scratch.hpp"
+#include "xlsx/writer.hpp"
+
+namespace brae::xlsx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs each test in a fresh working directory, so the scratch directory it
+// uses is its own.
+class Writer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("brae-writer-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  std::size_t scratch_files() const {
+    const fs::path scratch = dir_ / kCacheDirName;
+    if (!fs::exists(scratch)) return 0;
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(scratch), {}));
+  }
+  fs::path old_, dir_;
+};
+
+void expect_same_table(const Table& got, const Table& want) {
+  ASSERT_EQ(got.columns(), want.columns());
+  ASSERT_EQ(got.rows(), want.rows());
+  for (std::size_t c = 0; c < want.width(); ++c) {
+    for (std::size_t r = 0; r < want.rows(); ++r) {
+      const Cell& g = got.column(c)[r];
+      const Cell& w = want.column(c)[r];
+      EXPECT_TRUE(g.kind() == w.kind() && g == w)
+          << want.columns()[c] << " fila " << r << ": " << plain_text(g) << " / " << plain_text(w);
+    }
+  }
+}
+
+Table sample_table() {
+  Table t("Datos");
+  t.set("Código", Column{Cell("017"), Cell("N4L93"), Cell(" con espacios "), Cell("ñandú €")});
+  t.set("Entero", Column{Cell(1), Cell(-2), Cell(9007199254740992LL), Cell(0)});
+  t.set("Fracción", Column{Cell(0.1), Cell(), Cell(-1e-300), Cell(12.0)});
+  t.set("Mezcla", Column{Cell(3), Cell("x"), Cell(), Cell(2.5)});
+  t.set("Largo",
+        Column{Cell(std::string(32767, 'a')), Cell(std::string(20000, 'b') + "é"), Cell(), Cell()});
+  return t;
+}
+
+TEST_F(Writer, RoundTripKeepsSheetsHeadersKindsAndValues) {
+  Workbook book;
+  book.add("Datos", sample_table());
+  Table second("Hoja 2");
+  second.set("a", Column{Cell(1), Cell(2)});
+  book.add("Hoja 2", second);
+  book.add("Vacía", Table("Vacía", {"solo encabezado"}));
+
+  const std::string bytes = write_workbook(book);
+  const Workbook back = read_workbook_bytes(bytes, "ida_y_vuelta.xlsx");
+  ASSERT_EQ(back.sheet_names(), book.sheet_names());
+  expect_same_table(back.sheet("Datos"), book.sheet("Datos"));
+  expect_same_table(back.sheet("Hoja 2"), second);
+  EXPECT_EQ(back.sheet("Vacía").columns(), (std::vector<std::string>{"solo encabezado"}));
+  EXPECT_EQ(back.sheet("Vacía").rows(), 0u);
+  EXPECT_EQ(scratch_files(), 0u);
+}
+
+TEST_F(Writer, RowLabelsAndInfiniteValues) {
+  Table t("T");
+  t.set("v", Column{Cell(HUGE_VAL), Cell(-HUGE_VAL), Cell(1.5)});
+  t.set_labels({7, 3, 10});
+  Workbook book;
+  book.add("T", t);
+  WriteOptions options;
+  options.row_labels = true;
+  const Table back = read_workbook_bytes(write_workbook(book, options), "x.xlsx").sheet("T");
+  ASSERT_EQ(back.columns(), (std::vector<std::string>{"Unnamed: 0", "v"}));
+  EXPECT_TRUE(back.column(0)[0] == Cell(7) && back.column(0)[2] == Cell(10));
+  EXPECT_TRUE(back["v"][0] == Cell("inf"));
+  EXPECT_TRUE(back["v"][1] == Cell("-inf"));
+  EXPECT_TRUE(back["v"][2] == Cell(1.5));
+}
+
+TEST_F(Writer, WritesAFileInPlaceOfTheOldOne) {
+  const fs::path target = dir_ / "salida.xlsx";
+  { std::ofstream(target) << "viejo"; }
+  Workbook book;
+  book.add("Datos", sample_table());
+  write_workbook_file(book, target);
+  expect_same_table(read_workbook_file(target).sheet("Datos"), sample_table());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);  // the file and the scratch folder
+  EXPECT_EQ(scratch_files(), 0u);
+}
+
+struct RefusedCase {
+  const char* what;
+  std::function<Workbook()> book;
+  std::vector<std::string> message_has;
+};
+
+Workbook one_sheet(const std::string& name, Table table) {
+  Workbook book;
+  book.add(name, std::move(table));
+  return book;
+}
+
+TEST_F(Writer, RefusesWhatAnXlsxCannotHoldAndLeavesNoFile) {
+  const RefusedCase cases[] = {
+      {"text longer than a cell",
+       [] {
+         Table t("T");
+         t.set("a", Column{Cell("x"), Cell(std::string(32768, 'z'))});
+         return one_sheet("T", t);
+       },
+       {"A3", "\"T\"", "32768"}},
+      {"too many rows",
+       [] {
+         Table t("T");
+         t.set("a", Column(1'048'576));
+         return one_sheet("T", t);
+       },
+       {"1048576", "filas"}},
+      {"too many columns",
+       [] {
+         Table t("T");
+         for (int c = 0; c < 16385; ++c)
+           t.set("c" + std::to_string(c), Column{});
+         return one_sheet("T", t);
+       },
+       {"16385", "columnas"}},
+      {"sheet name too long", [] { return one_sheet(std::string(32, 'h'), Table()); }, {"31"}},
+      {"forbidden character", [] { return one_sheet("a/b", Table()); }, {"\"/\""}},
+      {"leading apostrophe", [] { return one_sheet("'a", Table()); }, {"apóstrofo"}},
+      {"empty name", [] { return one_sheet("", Table()); }, {"nombre"}},
+      {"repeated name",
+       [] {
+         Workbook book;
+         book.add("Hoja", Table());
+         book.add("HOJA", Table());
+         return book;
+       },
+       {"\"HOJA\"", "repite"}},
+  };
+  const fs::path target = dir_ / "salida.xlsx";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Workbook book = c.book();
+    try {
+      write_workbook_file(book, target);
+      ADD_FAILURE() << "se esperaba un error";
+    } catch (const Error& e) {
+      for (const auto& part : c.message_has) {
+        EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_THROW(write_workbook(book), Error);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(scratch_files(), 0u);
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      EXPECT_EQ(entry.path().filename(), kCacheDirName) << "archivo de más: " << entry.path();
+    }
+  }
+}
+
+TEST_F(Writer, ScratchDirectoryIsPrivate) {
+  const fs::path scratch = scratch_directory();
+  EXPECT_EQ(scratch, dir_ / kCacheDirName);
+  EXPECT_EQ(fs::status(scratch).permissions() & fs::perms::all, fs::perms::owner_all);
+  fs::permissions(scratch, fs::perms::all);
+  scratch_directory();
+  EXPECT_EQ(fs::status(scratch).permissions() & fs::perms::all, fs::perms::owner_all);
+  fs::remove(scratch);
+  fs::create_directory_symlink(dir_, scratch);
+  EXPECT_THROW(scratch_directory(), Error);
+}
+
+}  // namespace
+}  // namespace brae::xlsx
