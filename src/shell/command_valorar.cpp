@@ -1,13 +1,82 @@
-// Placeholder until this command is built.
+// `valorador valorar`: module 1 from the command line, for batches of operators
+// and scripted checks. The same run as the web action: the BRA0 and Listas
+// workbooks read whole, the eleven inventory sheets read, val_inv_BRAE with its
+// progress lines on standard output, the valued workbook written without a
+// row-label column. On any error the message goes to standard error with the
+// web page's prefix, the exit status is 1 and no output file is written.
+#include <filesystem>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "reference/catalogues.hpp"
+#include "reference/parameters.hpp"
+#include "shell/app_paths.hpp"
 #include "shell/commands.hpp"
+#include "table/error.hpp"
+#include "valuation/valuation.hpp"
+#include "xlsx/reader.hpp"
+#include "xlsx/writer.hpp"
 
 namespace brae::cli {
+namespace {
 
-int run_valorar(const Args&) {
-  std::cerr << "Error: esta orden aún no está disponible.\n";
-  return 1;
+constexpr const char* kErrorPrefix = "Error al generar el archivo: ";
+constexpr const char* kCatalogueFolder = "aux_files";
+
+struct ValorarOptions {
+  std::filesystem::path bra0, listas, inventario, salida;
+  std::optional<std::filesystem::path> catalogos;
+};
+
+ValorarOptions parse(const Args& args) {
+  std::map<std::string, std::string> values;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    if (flag != "--bra0" && flag != "--listas" && flag != "--inventario" && flag != "--salida" &&
+        flag != "--catalogos") {
+      throw Error("argumento desconocido: " + flag);
+    }
+    if (i + 1 >= args.size()) throw Error("falta el valor de " + flag);
+    values[flag] = args[++i];
+  }
+  for (const char* required : {"--bra0", "--listas", "--inventario", "--salida"}) {
+    if (!values.count(required)) throw Error(std::string("falta el argumento ") + required);
+  }
+  ValorarOptions options{values["--bra0"], values["--listas"], values["--inventario"],
+                         values["--salida"], std::nullopt};
+  if (values.count("--catalogos")) options.catalogos = values["--catalogos"];
+  return options;
+}
+
+void run(const ValorarOptions& options) {
+  valuation::ReferenceInputs inputs;
+  inputs.bra0 = std::make_shared<const Workbook>(xlsx::read_workbook_file(options.bra0));
+  inputs.listas = std::make_shared<const Workbook>(xlsx::read_workbook_file(options.listas));
+  const reference::Catalogues catalogues = reference::load_catalogues(
+      options.catalogos ? *options.catalogos : app_folder() / kCatalogueFolder);
+  xlsx::ReadOptions read;
+  read.sheets = reference::format_inv();
+  const Workbook inventory = xlsx::read_workbook_file(options.inventario, read);
+  const Workbook valued = valuation::val_inv_BRAE(inventory, inputs, catalogues, std::cout);
+  xlsx::WriteOptions write;
+  write.row_labels = false;
+  xlsx::write_workbook_file(valued, options.salida, write);
+}
+
+}  // namespace
+
+int run_valorar(const Args& args) {
+  try {
+    run(parse(args));
+    return 0;
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << kErrorPrefix << error.what() << std::endl;
+    return 1;
+  }
 }
 
 }  // namespace brae::cli
