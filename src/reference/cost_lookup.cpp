@@ -4,12 +4,11 @@
 // A row belongs to chapter 15 when it was built under "STR construcción" "*S*"
 // and its UC code is of level 4, 5 or 6 (the second character of the code);
 // every other row, an empty code or STR value included, belongs to chapter 14.
-// Each chapter's rows are left-joined, in their order, with that chapter's
-// catalogue alone: a code missing there gets empty catalogue cells and is not
-// looked up in the other chapter. The result holds the chapter-14 rows, then
-// the chapter-15 rows; each part is labelled 0..n-1 by its join, so labels
-// repeat and callers relabel before they rely on them.
-#include <array>
+// Each row is left-joined with its chapter's catalogue alone: a code missing
+// there gets empty catalogue cells and is not looked up in the other chapter.
+// The result holds the chapter-14 rows, then the chapter-15 rows, each in input
+// order, labelled 0..n-1.
+#include <algorithm>
 #include <string>
 
 #include "reference/catalogues.hpp"
@@ -21,6 +20,14 @@ namespace {
 constexpr std::string_view kCodeColumn = "Unidad Constructiva";
 constexpr std::string_view kStrColumn = "STR construcción";
 constexpr std::string_view kStrMarker = "*S*";
+//! The chapter a row is routed to, a join key that lives only inside the
+//! lookup. Its leading control character cannot occur in a workbook's column
+//! name (xlsx text excludes it), so it never meets an inventory column.
+const std::string kChapterKey =
+    "\x1f"
+    "capitulo";
+constexpr int kChapter14 = 14;
+constexpr int kChapter15 = 15;
 
 struct SheetColumns {
   std::string_view sheet;
@@ -73,6 +80,11 @@ Table catalogue_part(const Table& catalogue, const char* file,
   return catalogue.select(columns);
 }
 
+Table with_chapter(Table catalogue, int chapter) {
+  catalogue.set(kChapterKey, Cell(chapter));
+  return catalogue;
+}
+
 void require_inventory_columns(const Table& df, std::optional<std::string_view> sheet) {
   const std::string sheet_name = sheet ? std::string(*sheet) : df.name();
   for (std::string_view column : {kCodeColumn, kStrColumn}) {
@@ -95,14 +107,30 @@ Table df_cost_inst(const Catalogues& catalogues, const Table& df,
                    std::optional<std::string_view> sheet) {
   require_inventory_columns(df, sheet);
   const std::vector<std::string>& columns = column_set(sheet);
-  const Table cap14 = catalogue_part(catalogues.UC_cap14_df, kCatalogue14File, columns);
-  const Table cap15 = catalogue_part(catalogues.UC_cap15_df, kCatalogue15File, columns);
+  Table units = stack(
+      with_chapter(catalogue_part(catalogues.UC_cap14_df, kCatalogue14File, columns), kChapter14),
+      with_chapter(catalogue_part(catalogues.UC_cap15_df, kCatalogue15File, columns), kChapter15));
 
+  // The chapter-14 rows, then the chapter-15 rows, each in input order, are
+  // joined at once on (chapter, code): a row meets only its own chapter's units.
   const Mask in_chapter15 = chapter15_rows(df);
-  const std::vector<std::string> key = {std::string(kCodeColumn)};
-  Table chapter14_rows = left_join(df.filter(!in_chapter15), cap14, key);
-  Table chapter15_rows = left_join(df.filter(in_chapter15), cap15, key);
-  Table result = stack(chapter14_rows, chapter15_rows);
+  std::vector<std::size_t> order;
+  order.reserve(df.rows());
+  for (std::size_t r = 0; r < df.rows(); ++r) {
+    if (!in_chapter15[r]) order.push_back(r);
+  }
+  const std::size_t chapter14_count = order.size();
+  for (std::size_t r = 0; r < df.rows(); ++r) {
+    if (in_chapter15[r]) order.push_back(r);
+  }
+  Table routed = df.take(order);
+  Column chapter(routed.rows(), Cell(kChapter14));
+  std::fill(chapter.begin() + static_cast<std::ptrdiff_t>(chapter14_count), chapter.end(),
+            Cell(kChapter15));
+  routed.set(kChapterKey, std::move(chapter));
+
+  Table result = left_join(routed, units, {kChapterKey, std::string(kCodeColumn)});
+  result.drop(kChapterKey);
   result.set_name(df.name());
   return result;
 }

@@ -111,6 +111,7 @@ TEST(CostLookup, ChapterFourteenRowsFirstEachInInputOrder) {
     EXPECT_EQ(result.at(r, "IUA ajustado"), expected_ids[r]);
   }
   EXPECT_EQ(result.at(3, "ValorInstalado"), Cell("1.500,5"));
+  EXPECT_EQ(result.labels(), (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
   // Input columns first, then the sheet's set in its order.
   EXPECT_EQ(result.columns(),
             (std::vector<std::string>{"IUA ajustado", "Unidad Constructiva", "STR construcción",
