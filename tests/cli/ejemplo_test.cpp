@@ -366,6 +366,31 @@ TEST_F(EjemploCommand, PlantsTheCasesOfTheTransformerSubstationLineAndControlCen
   EXPECT_EQ(houses["INVTR"], 2);
 }
 
+// Nothing in the files makes a run fail: module 1 values the sample (and
+// reports the two recognised INVTR master-station control houses), module 2
+// sums the valued file.
+TEST_F(EjemploCommand, IsValuedAndSummarisedWithoutFailing) {
+  const fs::path in = *folder_ / "first";
+  const fs::path valued = *folder_ / "ORDEMO_BRAE_activos_valorados.xlsx";
+  const fs::path summary = *folder_ / "ORDEMO_resumen_valoraciones.xlsx";
+  const fs::path log = *folder_ / "modules.log";
+  ASSERT_EQ(run("valorar --bra0 '" + (in / "BRA0.xlsx").string() + "' --listas '" +
+                    (in / "Listas.xlsx").string() + "' --inventario '" +
+                    (in / kInventory).string() + "' --salida '" + valued.string() + "'",
+                log),
+            0)
+      << contents(log);
+  EXPECT_NE(contents(log).find("hay 2 casas de control de estación maestra"), std::string::npos);
+  const Workbook result = xlsx::read_workbook_file(valued);
+  EXPECT_EQ(result.size(), 11u);  // every UC sheet has rows to value
+  ASSERT_EQ(
+      run("resumir --inventario '" + valued.string() + "' --salida '" + summary.string() + "'",
+          log),
+      0)
+      << contents(log);
+  EXPECT_EQ(xlsx::read_workbook_file(summary).size(), 12u);
+}
+
 TEST_F(EjemploCommand, RefusesBadArguments) {
   static const struct {
     const char* arguments;
