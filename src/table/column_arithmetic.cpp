@@ -10,6 +10,7 @@
 #include "table/column.hpp"
 #include "table/error.hpp"
 #include "table/length_check.hpp"
+#include "table/parallel.hpp"
 
 namespace brae {
 
@@ -75,26 +76,52 @@ inline Cell apply(const Cell& a, const Cell& b, Operation op) {
   return Cell();
 }
 
-Column apply(const Column& a, const Column& b, Operation op) {
+// Two fractions, the common case of valued sheets, skip the general path.
+template <Operation op>
+inline Cell fractions(double x, double y) {
+  if constexpr (op == Operation::Add) return Cell(x + y);
+  if constexpr (op == Operation::Subtract) return Cell(x - y);
+  if constexpr (op == Operation::Multiply) return Cell(x * y);
+  return Cell(x / y);
+}
+
+// Element-wise over n rows, long columns split across threads: out[i] = cell(i).
+template <class CellAt>
+Column each_row(std::size_t n, CellAt cell) {
+  Column out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    out.push_back(cell(i));
+  return out;
+}
+
+template <Operation op>
+Column apply(const Column& a, const Column& b) {
   detail::require_same_length(a.size(), b.size(), symbol(op));
-  Column out(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i)
-    out[i] = apply(a[i], b[i], op);
-  return out;
+  return each_row(a.size(), [&](std::size_t i) {
+    const Cell& x = a[i];
+    const Cell& y = b[i];
+    if (x.is_float() && y.is_float()) return fractions<op>(x.as_double(), y.as_double());
+    return apply(x, y, op);
+  });
 }
 
-Column apply(const Column& a, const Cell& b, Operation op) {
-  Column out(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i)
-    out[i] = apply(a[i], b, op);
-  return out;
+template <Operation op>
+Column apply(const Column& a, const Cell& b) {
+  return each_row(a.size(), [&](std::size_t i) {
+    const Cell& x = a[i];
+    if (x.is_float() && b.is_float()) return fractions<op>(x.as_double(), b.as_double());
+    return apply(x, b, op);
+  });
 }
 
-Column apply(const Cell& a, const Column& b, Operation op) {
-  Column out(b.size());
-  for (std::size_t i = 0; i < b.size(); ++i)
-    out[i] = apply(a, b[i], op);
-  return out;
+template <Operation op>
+Column apply(const Cell& a, const Column& b) {
+  return each_row(b.size(), [&](std::size_t i) {
+    const Cell& y = b[i];
+    if (a.is_float() && y.is_float()) return fractions<op>(a.as_double(), y.as_double());
+    return apply(a, y, op);
+  });
 }
 
 }  // namespace
@@ -113,40 +140,40 @@ Cell divide(const Cell& a, const Cell& b) {
 }
 
 Column operator+(const Column& a, const Column& b) {
-  return apply(a, b, Operation::Add);
+  return apply<Operation::Add>(a, b);
 }
 Column operator-(const Column& a, const Column& b) {
-  return apply(a, b, Operation::Subtract);
+  return apply<Operation::Subtract>(a, b);
 }
 Column operator*(const Column& a, const Column& b) {
-  return apply(a, b, Operation::Multiply);
+  return apply<Operation::Multiply>(a, b);
 }
 Column operator/(const Column& a, const Column& b) {
-  return apply(a, b, Operation::Divide);
+  return apply<Operation::Divide>(a, b);
 }
 Column operator+(const Column& a, const Cell& b) {
-  return apply(a, b, Operation::Add);
+  return apply<Operation::Add>(a, b);
 }
 Column operator-(const Column& a, const Cell& b) {
-  return apply(a, b, Operation::Subtract);
+  return apply<Operation::Subtract>(a, b);
 }
 Column operator*(const Column& a, const Cell& b) {
-  return apply(a, b, Operation::Multiply);
+  return apply<Operation::Multiply>(a, b);
 }
 Column operator/(const Column& a, const Cell& b) {
-  return apply(a, b, Operation::Divide);
+  return apply<Operation::Divide>(a, b);
 }
 Column operator+(const Cell& a, const Column& b) {
-  return apply(a, b, Operation::Add);
+  return apply<Operation::Add>(a, b);
 }
 Column operator-(const Cell& a, const Column& b) {
-  return apply(a, b, Operation::Subtract);
+  return apply<Operation::Subtract>(a, b);
 }
 Column operator*(const Cell& a, const Column& b) {
-  return apply(a, b, Operation::Multiply);
+  return apply<Operation::Multiply>(a, b);
 }
 Column operator/(const Cell& a, const Column& b) {
-  return apply(a, b, Operation::Divide);
+  return apply<Operation::Divide>(a, b);
 }
 
 }  // namespace brae

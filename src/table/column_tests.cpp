@@ -6,6 +6,7 @@
 #include "table/column.hpp"
 #include "table/length_check.hpp"
 #include "table/number_compare.hpp"
+#include "table/parallel.hpp"
 
 namespace brae {
 
@@ -32,8 +33,10 @@ bool not_equal(const Cell& a, const Cell& b) noexcept {
 template <bool (*Test)(const Cell&, const Cell&) noexcept>
 Mask each(const Column& a, const Cell& b) {
   Mask out(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i)
-    out[i] = Test(a[i], b) ? 1 : 0;
+  detail::parallel_for(a.size(), detail::kParallelGrain, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      out[i] = Test(a[i], b) ? 1 : 0;
+  });
   return out;
 }
 
@@ -41,8 +44,10 @@ template <bool (*Test)(const Cell&, const Cell&) noexcept>
 Mask each(const Column& a, const Column& b) {
   detail::require_same_length(a.size(), b.size(), "comparación");
   Mask out(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i)
-    out[i] = Test(a[i], b[i]) ? 1 : 0;
+  detail::parallel_for(a.size(), detail::kParallelGrain, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      out[i] = Test(a[i], b[i]) ? 1 : 0;
+  });
   return out;
 }
 

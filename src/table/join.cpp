@@ -7,6 +7,7 @@
 // "5" does not match the number 5.
 #include <algorithm>
 
+#include "table/parallel.hpp"
 #include "table/row_keys.hpp"
 #include "table/table.hpp"
 
@@ -15,6 +16,7 @@ namespace brae {
 namespace {
 
 constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+constexpr std::size_t kProbeAhead = 16;
 constexpr const char* kBoth = "both";
 constexpr const char* kLeftOnly = "left_only";
 
@@ -50,6 +52,8 @@ Matches match_rows(const Table& left, const Table& right, const std::vector<std:
   matches.left.reserve(left.rows());
   matches.right.reserve(left.rows());
   for (std::size_t l = 0; l < left.rows(); ++l) {
+    // Probes land at random in the table: fetch a later probe's slot early.
+    if (l + kProbeAhead < left.rows()) index.prefetch(left_keys.hash(l + kProbeAhead));
     std::uint32_t g = index.find(left_keys, l);
     if (g == detail::KeyTable::kAbsent) {
       matches.left.push_back(l);
@@ -100,22 +104,28 @@ Table left_join(const Table& left, const Table& right, const std::vector<std::st
 
   Matches matches = match_rows(left, right, keys);
 
+  // The result's columns: each is gathered from one side's column.
   std::vector<std::string> names;
-  std::vector<Column> columns;
-  names.reserve(left.width() + right.width() + 1);
-  columns.reserve(left.width() + right.width() + 1);
+  std::vector<const Column*> sources;
+  std::vector<const std::vector<std::size_t>*> source_rows;
   for (std::size_t c = 0; c < left.width(); ++c) {
     const std::string& name = left.columns()[c];
     bool suffixed = !contains(keys, name) && contains(right_rest, name);
     names.push_back(suffixed ? name + options.left_suffix : name);
-    columns.push_back(gather(left.column(c), matches.left));
+    sources.push_back(&left.column(c));
+    source_rows.push_back(&matches.left);
   }
   for (std::size_t c = 0; c < right.width(); ++c) {
     const std::string& name = right.columns()[c];
     if (contains(keys, name)) continue;
     names.push_back(contains(left_rest, name) ? name + options.right_suffix : name);
-    columns.push_back(gather(right.column(c), matches.right));
+    sources.push_back(&right.column(c));
+    source_rows.push_back(&matches.right);
   }
+  std::vector<Column> columns(sources.size());
+  const bool long_columns = matches.left.size() * sources.size() >= detail::kParallelGrain;
+  detail::parallel_tasks(sources.size(), long_columns,
+                         [&](std::size_t c) { columns[c] = gather(*sources[c], *source_rows[c]); });
   if (options.marker) {
     const Cell both(kBoth), left_only(kLeftOnly);
     Column marker;

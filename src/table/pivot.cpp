@@ -11,6 +11,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "table/row_groups.hpp"
 #include "table/row_keys.hpp"
 #include "table/table.hpp"
 
@@ -22,7 +23,7 @@ namespace {
 // hash map instead of a dense grid.
 constexpr std::size_t kDenseCellsPerRow = 4;
 constexpr std::size_t kDenseCellsFloor = 1 << 16;
-constexpr std::uint32_t kSkipped = static_cast<std::uint32_t>(-1);
+constexpr std::uint32_t kNoGroup = detail::RowGroups::kNoGroup;
 
 struct Accumulator {
   Cell value;
@@ -62,28 +63,6 @@ struct Accumulator {
   }
 };
 
-// Group numbers of `keys`' rows (kSkipped for a row that takes no part).
-std::vector<std::uint32_t> assign_groups(detail::KeyTable& table, const std::vector<char>& skip) {
-  std::vector<std::uint32_t> groups(skip.size(), kSkipped);
-  for (std::size_t r = 0; r < skip.size(); ++r) {
-    if (!skip[r]) groups[r] = table.insert(r);
-  }
-  return groups;
-}
-
-// Groups in ascending order of their keys.
-std::vector<std::uint32_t> ascending(const detail::KeyTable& table, const detail::RowKeys& keys,
-                                     const std::vector<char>& present) {
-  std::vector<std::uint32_t> order;
-  for (std::uint32_t g = 0; g < table.groups(); ++g) {
-    if (present[g]) order.push_back(g);
-  }
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return detail::keys_less(keys, table.first_row(a), keys, table.first_row(b));
-  });
-  return order;
-}
-
 }  // namespace
 
 Table pivot(const Table& table, const PivotSpec& spec) {
@@ -92,21 +71,20 @@ Table pivot(const Table& table, const PivotSpec& spec) {
   if (spec.aggregate == Aggregate::Sum) table.require_numbers(spec.values);
 
   const std::size_t n = table.rows();
-  detail::RowKeys index_keys(detail::key_columns(table, spec.index), n);
+  const std::vector<const Column*> index_columns = detail::key_columns(table, spec.index);
   std::vector<const Column*> spread_columns;
   if (spec.spread) spread_columns.push_back(&table[*spec.spread]);
-  detail::RowKeys spread_keys(spread_columns, n);
-
-  std::vector<char> skip(n, 0);
-  for (std::size_t r = 0; r < n; ++r) {
-    skip[r] = index_keys.has_empty(r) || spread_keys.has_empty(r);
-  }
-  detail::KeyTable index_table(index_keys, n);
-  detail::KeyTable spread_table(spread_keys, spec.spread ? n : 1);
-  std::vector<std::uint32_t> index_group = assign_groups(index_table, skip);
-  std::vector<std::uint32_t> spread_group = assign_groups(spread_table, skip);
-  const std::size_t groups = index_table.groups();
-  const std::size_t spreads = std::max<std::size_t>(spread_table.groups(), 1);
+  const detail::RowGroups index_groups =
+      detail::group_rows(index_columns, n, detail::EmptyKeys::Skip);
+  const detail::RowGroups spread_groups =
+      detail::group_rows(spread_columns, n, detail::EmptyKeys::Skip);
+  const std::vector<std::uint32_t>& index_group = index_groups.group;
+  const std::vector<std::uint32_t>& spread_group = spread_groups.group;
+  const std::size_t groups = index_groups.size();
+  const std::size_t spreads = std::max<std::size_t>(spread_groups.size(), 1);
+  auto skipped = [&](std::size_t r) {
+    return index_group[r] == kNoGroup || spread_group[r] == kNoGroup;
+  };
 
   // Accumulate per (index group, spread group).
   std::vector<Accumulator> dense;
@@ -118,8 +96,8 @@ Table pivot(const Table& table, const PivotSpec& spec) {
     return sparse[(static_cast<std::uint64_t>(g) << 32) | s];
   };
   for (std::size_t r = 0; r < n; ++r) {
-    if (skip[r]) continue;
-    cell_of(index_group[r], spec.spread ? spread_group[r] : 0).take(values[r], spec.aggregate);
+    if (skipped(r)) continue;
+    cell_of(index_group[r], spread_group[r]).take(values[r], spec.aggregate);
   }
 
   // Results; empty ones dropped.
@@ -157,13 +135,12 @@ Table pivot(const Table& table, const PivotSpec& spec) {
     return it == sparse_results.end() ? nullptr : &it->second;
   };
 
-  std::vector<std::uint32_t> row_order = ascending(index_table, index_keys, group_present);
-  std::vector<std::uint32_t> spread_order;
-  if (spec.spread) {
-    spread_order = ascending(spread_table, spread_keys, spread_present);
-  } else {
-    spread_order.push_back(0);
-  }
+  std::vector<std::uint32_t> row_order =
+      detail::ascending_groups(index_groups, index_columns, group_present);
+  // Without a spread column there is one values column, even for no rows.
+  std::vector<std::uint32_t> spread_order =
+      spec.spread ? detail::ascending_groups(spread_groups, spread_columns, spread_present)
+                  : std::vector<std::uint32_t>{0};
 
   std::vector<std::string> names;
   std::vector<Column> columns;
@@ -172,12 +149,12 @@ Table pivot(const Table& table, const PivotSpec& spec) {
     Column column;
     column.reserve(row_order.size());
     for (std::uint32_t g : row_order)
-      column.push_back(index_keys.cell(k, index_table.first_row(g)));
+      column.push_back((*index_columns[k])[index_groups.first_row[g]]);
     columns.push_back(std::move(column));
   }
   const Cell fill = spec.fill.value_or(Cell());
   for (std::uint32_t s : spread_order) {
-    names.push_back(spec.spread ? plain_text(spread_keys.cell(0, spread_table.first_row(s)))
+    names.push_back(spec.spread ? plain_text((*spread_columns[0])[spread_groups.first_row[s]])
                                 : spec.values);
     Column column;
     column.reserve(row_order.size());

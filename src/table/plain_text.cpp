@@ -30,25 +30,36 @@ std::string fraction_text(double d) {
     if (scientific[i] != '.') digits += scientific[i];
   }
 
-  std::string out = negative ? "-" : "";
+  // Built by appending: GCC 12 at -O3 warns falsely on chains of string "+".
+  std::string out;
+  if (negative) out.push_back('-');
   if (exponent < kSmallestPositionalExponent || exponent > kLargestPositionalExponent) {
-    out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    out += exponent < 0 ? "e-" : "e+";
+    out.push_back(digits[0]);
+    if (digits.size() > 1) {
+      out.push_back('.');
+      out.append(digits, 1, std::string::npos);
+    }
+    out.append(exponent < 0 ? "e-" : "e+");
     int magnitude = std::abs(exponent);
-    if (magnitude < 10) out += '0';
-    out += std::to_string(magnitude);
+    if (magnitude < 10) out.push_back('0');
+    out.append(std::to_string(magnitude));
     return out;
   }
   if (exponent < 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    out.append("0.");
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(digits);
     return out;
   }
   auto whole_digits = static_cast<std::size_t>(exponent) + 1;
   if (digits.size() <= whole_digits) {
-    out += digits + std::string(whole_digits - digits.size(), '0') + ".0";
+    out.append(digits);
+    out.append(whole_digits - digits.size(), '0');
+    out.append(".0");
   } else {
-    out += digits.substr(0, whole_digits) + "." + digits.substr(whole_digits);
+    out.append(digits, 0, whole_digits);
+    out.push_back('.');
+    out.append(digits, whole_digits, std::string::npos);
   }
   return out;
 }

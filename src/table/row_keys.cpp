@@ -41,63 +41,43 @@ bool RowKeys::has_empty(std::size_t row) const noexcept {
   return false;
 }
 
-bool RowKeys::same(std::size_t i, const RowKeys& other, std::size_t j) const noexcept {
-  if (hashes_[i] != other.hashes_[j]) return false;
-  for (std::size_t k = 0; k < columns_.size(); ++k) {
-    if (!((*columns_[k])[i] == (*other.columns_[k])[j])) return false;
-  }
-  return true;
-}
-
 KeyTable::KeyTable(const RowKeys& keys, std::size_t expected) : keys_(keys) {
   std::size_t slots = std::bit_ceil(std::max(kMinimumSlots, expected * 2));
-  slots_.assign(slots, 0);
-  slot_hashes_.assign(slots, 0);
+  slots_.assign(slots, Slot{});
   mask_ = slots - 1;
+}
+
+void KeyTable::place(std::uint64_t hash, Slot slot) noexcept {
+  std::uint64_t pos = hash & mask_;
+  while (slots_[pos].group != 0)
+    pos = (pos + 1) & mask_;
+  slots_[pos] = slot;
 }
 
 void KeyTable::grow() {
-  std::size_t slots = slots_.size() * 2;
-  std::vector<std::uint32_t> previous_slots(slots, 0);
-  std::vector<std::uint64_t> previous_hashes(slots, 0);
-  previous_slots.swap(slots_);
-  previous_hashes.swap(slot_hashes_);
-  mask_ = slots - 1;
-  for (std::size_t s = 0; s < previous_slots.size(); ++s) {
-    if (previous_slots[s] == 0) continue;
-    std::uint64_t pos = previous_hashes[s] & mask_;
-    while (slots_[pos] != 0)
-      pos = (pos + 1) & mask_;
-    slots_[pos] = previous_slots[s];
-    slot_hashes_[pos] = previous_hashes[s];
+  slots_.assign(slots_.size() * 2, Slot{});
+  mask_ = slots_.size() - 1;
+  for (std::size_t g = 0; g < group_hash_.size(); ++g) {
+    place(group_hash_[g], Slot{static_cast<std::uint32_t>(g + 1), tag_of(group_hash_[g])});
   }
 }
 
 std::uint32_t KeyTable::insert(std::size_t row) {
   if ((first_row_.size() + 1) * 2 > slots_.size()) grow();
-  std::uint64_t h = keys_.hash(row);
+  const std::uint64_t h = keys_.hash(row);
+  const std::uint32_t tag = tag_of(h);
   std::uint64_t pos = h & mask_;
-  while (slots_[pos] != 0) {
-    std::uint32_t g = slots_[pos] - 1;
-    if (slot_hashes_[pos] == h && keys_.same(first_row_[g], keys_, row)) return g;
-    pos = (pos + 1) & mask_;
+  for (; slots_[pos].group != 0; pos = (pos + 1) & mask_) {
+    const Slot& slot = slots_[pos];
+    if (slot.tag == tag && keys_.same(first_row_[slot.group - 1], keys_, row)) {
+      return slot.group - 1;
+    }
   }
   auto g = static_cast<std::uint32_t>(first_row_.size());
   first_row_.push_back(static_cast<std::uint32_t>(row));
-  slots_[pos] = g + 1;
-  slot_hashes_[pos] = h;
+  group_hash_.push_back(h);
+  slots_[pos] = Slot{g + 1, tag};
   return g;
-}
-
-std::uint32_t KeyTable::find(const RowKeys& probe, std::size_t row) const noexcept {
-  std::uint64_t h = probe.hash(row);
-  std::uint64_t pos = h & mask_;
-  while (slots_[pos] != 0) {
-    std::uint32_t g = slots_[pos] - 1;
-    if (slot_hashes_[pos] == h && keys_.same(first_row_[g], probe, row)) return g;
-    pos = (pos + 1) & mask_;
-  }
-  return kAbsent;
 }
 
 std::vector<const Column*> key_columns(const Table& table, const std::vector<std::string>& names) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "table/length_check.hpp"
+#include "table/parallel.hpp"
 #include "table/table.hpp"
 #include "table/table_errors.hpp"
 
@@ -28,13 +29,15 @@ Table Table::take(const std::vector<std::size_t>& rows_to_take) const {
   Table out(name_);
   out.names_ = names_;
   out.data_.resize(data_.size());
-  for (std::size_t c = 0; c < data_.size(); ++c) {
+  // Columns are independent: long ones are gathered on several threads.
+  const bool long_columns = rows_to_take.size() * data_.size() >= detail::kParallelGrain;
+  detail::parallel_tasks(data_.size(), long_columns, [&](std::size_t c) {
     const Column& source = data_[c];
     Column& target = out.data_[c];
     target.reserve(rows_to_take.size());
     for (std::size_t r : rows_to_take)
       target.push_back(source[r]);
-  }
+  });
   out.labels_.reserve(rows_to_take.size());
   for (std::size_t r : rows_to_take)
     out.labels_.push_back(labels_[r]);
