@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "table/error.hpp"
+#include "valuation/column_join.hpp"
 #include "valuation/listas_sheets.hpp"
 #include "valuation/substation_base_value.hpp"
 
@@ -81,14 +82,13 @@ Column zero_when_empty(const Column& values) {
 
 }  // namespace
 
-Table count_common_module_units(const Table& df) {
+Table count_common_module_units(Table df) {
   const Mask counted =
       not_empty(df["TipoBahiaCeldaMC"]) & investment_types(df, {Cell("II"), Cell("IV")});
   if (!counted.any()) {
-    Table result = df;
     for (const std::string& column : kUncountedOrder)
-      result.set(column, Cell(0));
-    return result;
+      df.set(column, Cell(0));
+    return df;
   }
 
   PivotSpec spec;
@@ -108,12 +108,12 @@ Table count_common_module_units(const Table& df) {
   for (const auto& [kind, column] : kModuleCounts)
     per_group.rename({{kind, column}});
 
-  Table result = left_join(df, per_group, kCountKeys);
+  join_columns(df, per_group, kCountKeys);
   for (const auto& [kind, column] : kModuleCounts) {
-    if (!result.has(column)) result.set(column, Cell(0));
-    result.set(column, zero_when_empty(result[column]));
+    if (!df.has(column)) df.set(column, Cell(0));
+    df.set(column, zero_when_empty(df[column]));
   }
-  return result;
+  return df;
 }
 
 void clear_counts_of_other_units(Table& df) {
@@ -156,12 +156,12 @@ void value_common_modules(Table& df) {
                base * as_number(gt(df["Num_Celdas_MC"], Cell(0))));
 }
 
-Table common_modules(const Table& df, const Workbook& listas) {
-  Table counted = count_common_module_units(df);
-  clear_counts_of_other_units(counted);
-  add_bays_in_operation(counted, listas);
-  value_common_modules(counted);
-  return counted;
+Table common_modules(Table df, const Workbook& listas) {
+  df = count_common_module_units(std::move(df));
+  clear_counts_of_other_units(df);
+  add_bays_in_operation(df, listas);
+  value_common_modules(df);
+  return df;
 }
 
 }  // namespace brae::valuation

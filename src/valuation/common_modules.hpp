@@ -5,8 +5,8 @@
 // and cells of its inventory type, level, substation and year counted on the
 // sheet; a "Modulo_Comun" of investment type "I" or "III" with a cost fraction
 // below 100 also counts the base inventory's bays in operation (Listas sheet
-// "Bh y Ce en operacion"). Functions that join return a new table; the others
-// change the table in place.
+// "Bh y Ce en operacion"). Every function changes the table it is given in
+// place; those that take it by value return it changed (move the sheet in).
 #pragma once
 
 #include "table/workbook.hpp"
@@ -19,7 +19,7 @@ namespace brae::valuation {
 //! "CeldaMC"); 0 where none. Counted kinds come first in that order, kinds no
 //! unit has follow; with no unit to count, the order is "Num_Bahias_MC",
 //! "Num_Celdas_MC", "Num_Bahias_Reducidas".
-Table count_common_module_units(const Table& df);
+Table count_common_module_units(Table df);
 
 //! Sets the three counts to 0 on units of investment type "II" or "IV" that are
 //! no "Modulo_Comun".
@@ -38,6 +38,6 @@ void add_bays_in_operation(Table& df, const Workbook& listas);
 void value_common_modules(Table& df);
 
 //! The steps above in their order.
-Table common_modules(const Table& df, const Workbook& listas);
+Table common_modules(Table df, const Workbook& listas);
 
 }  // namespace brae::valuation

@@ -11,6 +11,7 @@
 
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
+#include "valuation/column_join.hpp"
 #include "valuation/listas_sheets.hpp"
 #include "valuation/substation_base_value.hpp"
 
@@ -48,11 +49,10 @@ void fill_empty_with_zero(Table& df, const std::string& column) {
 
 }  // namespace
 
-Table count_bays_and_cells(const Table& df) {
+Table count_bays_and_cells(Table df) {
   const Mask counted = not_empty(df["TipoBahiaCeldaMC"]) &
                        eq(df["ActivoReconocidoVerificador"], Cell(1)) &
                        isin(df["Tipo inversión"], {Cell("II"), Cell("IV")});
-  Table result = df;
   if (counted.any()) {
     PivotSpec spec;
     spec.index = kCountKeys;
@@ -68,14 +68,14 @@ Table count_bays_and_cells(const Table& df) {
     Table per_group = pivot_columns(counts, kept);
     for (const auto& [kind, column] : kBayAndCellCounts)
       per_group.rename({{kind, column}});
-    result = left_join(df, per_group, kCountKeys);
+    join_columns(df, per_group, kCountKeys);
   }
   for (const auto& [kind, column] : kBayAndCellCounts) {
-    if (!result.has(column)) result.set(column, Cell(0));
-    fill_empty_with_zero(result, column);
+    if (!df.has(column)) df.set(column, Cell(0));
+    fill_empty_with_zero(df, column);
   }
-  result.relabel();
-  return result;
+  df.relabel();
+  return df;
 }
 
 void four_digit_sheet_IUS(Table& df) {
@@ -96,7 +96,7 @@ void four_digit_sheet_IUS(Table& df) {
   df.set("IUS", std::move(four_digit_form));
 }
 
-Table place_control_houses(const Table& df) {
+Table place_control_houses(Table df) {
   const Mask houses = control_house_rows(df);
   const Column& ius = df["IUS"];
   for (std::size_t row = 0; row < df.rows(); ++row) {
@@ -120,8 +120,7 @@ Table place_control_houses(const Table& df) {
   const Table per_row =
       left_join(df.select({"Tipo Inventario", "IUS"}), levels, {"Tipo Inventario", "IUS"});
 
-  Table placed = df;
-  placed.set_where(houses, "NT", per_row[kSubstationLevel]);
+  df.set_where(houses, "NT", per_row[kSubstationLevel]);
   std::vector<std::size_t> order;
   order.reserve(df.rows());
   for (std::size_t row = 0; row < df.rows(); ++row) {
@@ -130,12 +129,20 @@ Table place_control_houses(const Table& df) {
   for (std::size_t row = 0; row < df.rows(); ++row) {
     if (houses[row]) order.push_back(row);
   }
-  placed = placed.take(order);
-  placed.relabel();
-  return placed;
+  // Reordered column by column, so that the sheet is not held twice.
+  for (std::size_t c = 0; c < df.width(); ++c) {
+    const Column& column = df.column(c);
+    Column reordered;
+    reordered.reserve(order.size());
+    for (std::size_t row : order)
+      reordered.push_back(column[row]);
+    df.column(c) = std::move(reordered);
+  }
+  df.relabel();
+  return df;
 }
 
-Table flag_general_area(const Table& df, const Workbook& listas) {
+Table flag_general_area(Table df, const Workbook& listas) {
   const Table& listed =
       listas_sheet(listas, kListasControlHouses, {"IUS", "Año entrada operación"});
   Table listed_houses(kListasControlHouses);
@@ -156,9 +163,9 @@ Table flag_general_area(const Table& df, const Workbook& listas) {
   flags.set("tiene_AG", as_number(eq(flags["Año entrada operación"], flags[kEarliestYear])));
   flags = flags.select({"IUS", "Año entrada operación", "tiene_AG"});
 
-  Table result = left_join(df, flags, {"IUS", "Año entrada operación"});
-  result.set_where(!control_house_rows(result), "tiene_AG", Cell(0));
-  return result;
+  join_columns(df, flags, {"IUS", "Año entrada operación"});
+  df.set_where(!control_house_rows(df), "tiene_AG", Cell(0));
+  return df;
 }
 
 void value_control_houses(Table& df) {
@@ -174,13 +181,13 @@ void value_control_houses(Table& df) {
   df.set_where(houses, "ValorReconocido", substation_base_value(df) * df["AreaReconocida"]);
 }
 
-Table control_houses(const Table& df, const Workbook& listas) {
-  Table counted = count_bays_and_cells(df);
-  four_digit_sheet_IUS(counted);
-  Table placed = place_control_houses(counted);
-  Table flagged = flag_general_area(placed, listas);
-  value_control_houses(flagged);
-  return flagged;
+Table control_houses(Table df, const Workbook& listas) {
+  df = count_bays_and_cells(std::move(df));
+  four_digit_sheet_IUS(df);
+  df = place_control_houses(std::move(df));
+  df = flag_general_area(std::move(df), listas);
+  value_control_houses(df);
+  return df;
 }
 
 }  // namespace brae::valuation

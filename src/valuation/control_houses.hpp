@@ -6,8 +6,9 @@
 // to the control houses of the substation's earliest control-house year (the
 // base inventory's houses of the Listas sheet "CasasControl" included), plus
 // `ABh` per bay and `ACe` per cell of the substation that entered service in the
-// same year. Functions that join return a new table; the others change the
-// table in place.
+// same year. Every function changes the table it is given in place; those that
+// take it by value return it changed (move the sheet in: a large sheet is then
+// held at most twice at a time, during a join).
 #pragma once
 
 #include "table/workbook.hpp"
@@ -18,7 +19,7 @@ namespace brae::valuation {
 //! entrada operación"), the units with a "TipoBahiaCeldaMC", recognised
 //! ("ActivoReconocidoVerificador" 1) and of investment type "II" or "IV", by
 //! "TipoBahiaCelda" ("Bahia", "Celda"); 0 where none. Relabels the rows.
-Table count_bays_and_cells(const Table& df);
+Table count_bays_and_cells(Table df);
 
 //! Rewrites "IUS" in four-digit form ("0123"); an empty one stays empty, a text
 //! of digits counts as its number, any other text is an Error naming the sheet,
@@ -29,18 +30,18 @@ void four_digit_sheet_IUS(Table& df);
 //! the units of its inventory type and substation, and moves the control houses
 //! after all other units; rows relabelled. A control house without "IUS" is an
 //! Error.
-Table place_control_houses(const Table& df);
+Table place_control_houses(Table df);
 
 //! Appends "tiene_AG": 1 for a control house whose "Año entrada operación" is the
 //! earliest control-house year of its substation, counting the Listas sheet
 //! "CasasControl"; 0 for every other row. Relabels the rows.
-Table flag_general_area(const Table& df, const Workbook& listas);
+Table flag_general_area(Table df, const Workbook& listas);
 
 //! On control houses: "AreaReconocida" from the general area, bays and cells,
 //! and "ValorReconocido" = base value × "AreaReconocida".
 void value_control_houses(Table& df);
 
 //! The steps above in their order.
-Table control_houses(const Table& df, const Workbook& listas);
+Table control_houses(Table df, const Workbook& listas);
 
 }  // namespace brae::valuation

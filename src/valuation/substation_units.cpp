@@ -134,14 +134,16 @@ Table value_UC_SE(const Table& rows, RunState& state) {
 
   const Mask transformer_units = isin(df["TipoUC"], kTransformerUnits);
   Table units = df.filter(transformer_units);
+  const Table others = df.filter(!transformer_units);
+  df = Table();
   units.set(kTransformerReference, convert_value(units[kTransformerReference]));
-  const Table levelled = level_transformer_units(units, transformer_list(state));
-  df = stack(df.filter(!transformer_units), levelled);
+  units = level_transformer_units(units, transformer_list(state));
+  df = stack(others, units);
   df.set_name(kSubstationSheet);
 
   df.set("ValorReconocido", substation_base_value(df));
-  df = control_houses(df, state.listas);
-  df = common_modules(df, state.listas);
+  df = control_houses(std::move(df), state.listas);
+  df = common_modules(std::move(df), state.listas);
   return get_BRAFO_val(df, kSubstationSheet, state.BRA0_base_year);
 }
 
