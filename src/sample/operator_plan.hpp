@@ -36,9 +36,9 @@ inline constexpr int kDistributionNetworks = 12;
 //! The sheet name of a sheet number 1..12 ("formato4_UC_transformadores"...).
 const char* sheet_name(int sheet);
 
-//! Streams of the random source besides the sheets' own (numbered by sheet).
-inline constexpr int kStreamBra0 = 100;  //!< plus the sheet number
-inline constexpr int kStreamListas = 200;
+//! The BRA0 sheets draw from streams of their own: this plus the sheet number
+//! (the inventory sheets use their sheet number).
+inline constexpr int kStreamBra0 = 100;
 
 //! Largest --filas: the largest sheet (the distribution networks, twice N plus
 //! its planted rows) must fit in a worksheet.
