@@ -9,7 +9,6 @@
 //
 // Row order of the valued sheet, within the INVA/INVTR part and within the
 // BRAFO part: other units, then transformer bays and cells, then control houses.
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,9 @@ namespace brae::valuation {
 namespace {
 
 constexpr const char* kTransformerReference = "UIA Transformador";
+// Levels 5 and 6 (the national transmission system) are filed under level 4.
 constexpr long long kTransmissionLevel = 4;
+constexpr int kFoldedLevels[] = {5, 6};
 // The first table row is row 2 of the sheet: row 1 holds the column names.
 constexpr std::int64_t kFirstDataRow = 2;
 
@@ -73,7 +74,11 @@ Column unit_level(const Table& df) {
     if (!c.is_text() || c.as_text().size() != 1) continue;
     const char digit = c.as_text().front();
     if (digit < '0' || digit > '9') continue;
-    levels[row] = Cell(std::min<long long>(digit - '0', kTransmissionLevel));
+    long long level = digit - '0';
+    for (int folded : kFoldedLevels) {
+      if (level == folded) level = kTransmissionLevel;
+    }
+    levels[row] = Cell(level);
   }
   return levels;
 }

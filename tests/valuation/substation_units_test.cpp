@@ -86,9 +86,10 @@ TEST(SubstationUnits, ColumnsFollowTheSheetCatalogueCrossReferenceAndListOrder) 
   SmallRun run;
   run.listas = small_listas(kListedTransformers);
   RunState state = run.state();
-  const Table rows = sheet_of(kSheet, substation_columns(),
-                              {unit("a", "N5S1"), unit("b", "NXS1"), unit("c", "N0P13"),
-                               unit("d", "N4S3", {{"UIA Transformador", Cell(3)}})});
+  const Table rows = sheet_of(
+      kSheet, substation_columns(),
+      {unit("a", "N5S1"), unit("b", "NXS1"), unit("c", "N0P13"),
+       unit("d", "N4S3", {{"UIA Transformador", Cell(3)}}), unit("e", "N7S1", {{"IUS", Cell(2)}})});
 
   const Table valued = value_UC_SE(rows, state);
 
@@ -127,15 +128,16 @@ TEST(SubstationUnits, ColumnsFollowTheSheetCatalogueCrossReferenceAndListOrder) 
   EXPECT_EQ(valued.columns(), expected);
   // Other units, then bays and cells of transformers, then control houses.
   EXPECT_EQ(cells(valued, "IUA ajustado"),
-            (std::vector<Cell>{Cell("a"), Cell("b"), Cell("d"), Cell("c")}));
-  // Level 5 folds into 4; a letter gives no level; the control house takes the
-  // highest level of its substation (10 left out).
-  EXPECT_EQ(cells(valued, "NT"), (std::vector<Cell>{Cell(4), Cell(), Cell(10), Cell(4)}));
-  EXPECT_EQ(cells(valued, "IUS"), (std::vector<Cell>(4, Cell("0001"))));
+            (std::vector<Cell>{Cell("a"), Cell("b"), Cell("e"), Cell("d"), Cell("c")}));
+  // Level 5 folds into 4, 7 stays; a letter gives no level; the control house
+  // takes the highest level of its substation (10 left out).
+  EXPECT_EQ(cells(valued, "NT"), (std::vector<Cell>{Cell(4), Cell(), Cell(7), Cell(10), Cell(4)}));
+  EXPECT_EQ(valued.at(2, "IUS"), Cell("0002"));
+  EXPECT_EQ(valued.at(4, "IUS"), Cell("0001"));
   // Base values: 1.000 per unit; the control house 2,5 per m² of general area.
   EXPECT_EQ(valued.at(0, "ValorReconocido"), Cell(1000));
-  EXPECT_EQ(valued.at(3, "AreaReconocida"), Cell(75));
-  EXPECT_EQ(valued.at(3, "ValorReconocido"), Cell(2.5 * 75));
+  EXPECT_EQ(valued.at(4, "AreaReconocida"), Cell(75));
+  EXPECT_EQ(valued.at(4, "ValorReconocido"), Cell(2.5 * 75));
 }
 
 TEST(SubstationUnits, InventoryTransformersOverrideTheListasSheet) {
