@@ -10,7 +10,6 @@
 #include "table/column.hpp"
 #include "table/error.hpp"
 #include "table/length_check.hpp"
-#include "table/parallel.hpp"
 
 namespace brae {
 
@@ -85,7 +84,9 @@ inline Cell fractions(double x, double y) {
   return Cell(x / y);
 }
 
-// Element-wise over n rows, long columns split across threads: out[i] = cell(i).
+// Element-wise over n rows: out[i] = cell(i), built in one pass. (Splitting it
+// across threads would need the output default-constructed first, an extra
+// pass over memory that costs more than the threads save.)
 template <class CellAt>
 Column each_row(std::size_t n, CellAt cell) {
   Column out;

@@ -41,7 +41,11 @@ struct Accumulator {
       case Aggregate::Count:
         break;
       case Aggregate::Sum:
-        value = add(value, c);
+        if (value.is_float() && c.is_float()) {
+          value = Cell(value.as_double() + c.as_double());
+        } else {
+          value = add(value, c);
+        }
         break;
       case Aggregate::Max:
       case Aggregate::Min:

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "table/number_compare.hpp"
+#include "table/parallel.hpp"
 
 namespace brae::detail {
 
@@ -92,14 +93,21 @@ ColumnCodes code_column(const Column& column, EmptyKeys empty) {
   out.code.assign(n, kNoGroup);
 
   std::int64_t low = 0, high = 0;
-  bool any_whole = false;
+  bool any_whole = false, only_whole_numbers = true;
   for (const Cell& c : column) {
+    if (c.is_int()) {
+      const std::int64_t v = c.as_int();
+      if (!any_whole) low = high = v;
+      any_whole = true;
+      low = std::min(low, v);
+      high = std::max(high, v);
+      continue;
+    }
+    if (!c.empty()) only_whole_numbers = false;
     auto v = whole_value(c);
     if (!v) continue;
-    if (!any_whole) {
-      low = high = *v;
-      any_whole = true;
-    }
+    if (!any_whole) low = high = *v;
+    any_whole = true;
     low = std::min(low, *v);
     high = std::max(high, *v);
   }
@@ -110,6 +118,18 @@ ColumnCodes code_column(const Column& column, EmptyKeys empty) {
   std::unordered_map<Cell, std::uint32_t, CellHash> others;
   std::uint32_t empty_code = kNoGroup;
 
+  if (dense && only_whole_numbers && empty == EmptyKeys::Skip) {
+    // The common key column (categories, levels, years): a direct array alone.
+    for (std::size_t r = 0; r < n; ++r) {
+      const Cell& c = column[r];
+      if (!c.is_int()) continue;
+      std::uint32_t& slot =
+          direct[static_cast<std::uint64_t>(c.as_int()) - static_cast<std::uint64_t>(low)];
+      if (slot == kNoGroup) slot = out.count++;
+      out.code[r] = slot;
+    }
+    return out;
+  }
   for (std::size_t r = 0; r < n; ++r) {
     const Cell& c = column[r];
     if (c.empty()) {
@@ -164,12 +184,15 @@ RowGroups group_rows(const std::vector<const Column*>& keys, std::size_t rows, E
     if (rows > 0) out.first_row.push_back(0);
     return out;
   }
-  ColumnCodes first = code_column(*keys[0], empty);
-  std::vector<std::uint32_t> combined = std::move(first.code);
-  std::uint64_t count = first.count;
+  // Each column is coded on its own, long ones on several threads.
+  std::vector<ColumnCodes> coded(keys.size());
+  parallel_tasks(keys.size(), rows >= kParallelGrain,
+                 [&](std::size_t k) { coded[k] = code_column(*keys[k], empty); });
+  std::vector<std::uint32_t> combined = std::move(coded[0].code);
+  std::uint64_t count = coded[0].count;
 
   for (std::size_t k = 1; k < keys.size(); ++k) {
-    ColumnCodes next = code_column(*keys[k], empty);
+    const ColumnCodes& next = coded[k];
     const std::uint64_t product = count * next.count;
     std::uint32_t new_count = 0;
     if (product < dense_limit(rows)) {
