@@ -75,8 +75,9 @@ void add_to_summary(Table& summary, const Table& selection);
 
 //! The transformer sheet with each three-winding row replaced by its two
 //! low-voltage parts, after the other rows: "NT" the winding's level and
-//! "ValorReconocido" times the winding's share. A new table.
-Table split_three_winding_transformers(const Table& sheet);
+//! "ValorReconocido" times the winding's share. Takes the sheet (returned as it
+//! is when it has no three-winding row).
+Table split_three_winding_transformers(Table sheet);
 
 // Substation sheet (substation_levels.cpp).
 
@@ -90,8 +91,9 @@ struct SubstationLevels {
 //! not a whole number is an Error naming the sheet, row and value.
 SubstationLevels substation_levels(const Table& sheet);
 //! The substation sheet with the units attached to three-winding transformers
-//! filed under a level of their own, after the other rows. A new table.
-Table reassign_transformer_units(const Table& sheet);
+//! filed under a level of their own, after the other rows. Takes the sheet
+//! (returned as it is when it has no such unit).
+Table reassign_transformer_units(Table sheet);
 
 // Control-centre sheet (control_centre_spread.cpp).
 

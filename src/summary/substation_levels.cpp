@@ -54,7 +54,7 @@ SubstationLevels substation_levels(const Table& sheet) {
   return result;
 }
 
-Table reassign_transformer_units(const Table& sheet) {
+Table reassign_transformer_units(Table sheet) {
   const Mask attached = eq(sheet[kNT], Cell::integer(kThreeWindingLevel));
   if (!attached.any()) return sheet;
 

@@ -105,10 +105,10 @@ void sum_sheet(const std::string& name, Table& sheet, Summary& summary,
   if (name != kCentrosControl) sheet.require({kTipoInventario, kNT});
   Table rows = summed_columns(sheet);
   if (name == kTransformadores) {
-    rows = split_three_winding_transformers(rows);
+    rows = split_three_winding_transformers(std::move(rows));
   } else if (name == kSubestaciones) {
     substation = substation_levels(rows);
-    rows = reassign_transformer_units(rows);
+    rows = reassign_transformer_units(std::move(rows));
   } else if (name == kCentrosControl) {
     rows = spread_control_centres(rows, substation);
   }

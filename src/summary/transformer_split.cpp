@@ -11,7 +11,7 @@
 
 namespace brae::summary {
 
-Table split_three_winding_transformers(const Table& sheet) {
+Table split_three_winding_transformers(Table sheet) {
   const Mask three_winding = eq(sheet[kNT], Cell::integer(kThreeWindingLevel));
   if (!three_winding.any()) return sheet;
 
