@@ -25,6 +25,8 @@ constexpr long long kHighVoltageLevel = 4;
 constexpr long long kMediumVoltageLevel = 3;
 constexpr const char* kSubstationLevel = "NT de la subestación";
 constexpr const char* kEarliestYear = "Año más antiguo";
+// The first table row is row 2 of the sheet: row 1 holds the column names.
+constexpr std::size_t kFirstDataRow = 2;
 
 const std::vector<std::string> kCountKeys = {"Tipo Inventario", "IUS", "Año entrada operación"};
 // Kinds of "TipoBahiaCelda" and the count column each gives.
@@ -145,6 +147,17 @@ Table place_control_houses(Table df) {
 Table flag_general_area(Table df, const Workbook& listas) {
   const Table& listed =
       listas_sheet(listas, kListasControlHouses, {"IUS", "Año entrada operación"});
+  // The earliest year is a minimum over numbers: a year given as text cannot
+  // take part in it.
+  const Column& listed_years = listed["Año entrada operación"];
+  for (std::size_t row = 0; row < listed_years.size(); ++row) {
+    if (!listed_years[row].is_text()) continue;
+    std::string message = listas_place(listas, kListasControlHouses);
+    message[0] = 'E';
+    throw Error(message + ", columna \"Año entrada operación\", fila " +
+                std::to_string(row + kFirstDataRow) + ": el año \"" +
+                std::string(listed_years[row].as_text()) + "\" no es un número.");
+  }
   Table listed_houses(kListasControlHouses);
   listed_houses.set("IUS", listas_four_digit_IUS(listas, kListasControlHouses, listed));
   listed_houses.set("Año entrada operación", listed["Año entrada operación"]);
