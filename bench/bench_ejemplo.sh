@@ -8,7 +8,7 @@ build=${1:-build}
 rows=${ROWS:-200000}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-/usr/bin/time -v "$build/valorador" ejemplo --salida "$out" --filas "$rows" 2>"$out/time.txt"
+/usr/bin/time -v "$build/valorador" ejemplo --salida "$out" --filas "$rows" >/dev/null 2>"$out/time.txt"
 wall=$(grep 'Elapsed (wall clock)' "$out/time.txt" | awk '{print $NF}')
 rss=$(grep 'Maximum resident set size' "$out/time.txt" | awk '{print $NF}')
 size=$(du -sh "$out" --exclude=time.txt | cut -f1)
