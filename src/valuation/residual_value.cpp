@@ -14,6 +14,7 @@
 // BRAFO rows. The input table is not changed.
 #include "valuation/residual_value.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -175,6 +176,32 @@ void set_residual_value(Table& brafo, std::string_view sheet, std::int64_t base_
   brafo.set(kValorReconocido, std::move(value));
 }
 
+// The sheet's INVA/INVTR rows, then its BRAFO rows as revalued in `brafo`
+// (the same rows, in order, with the working columns appended), relabelled.
+// Built in one copy of the sheet rather than a copy per group and a stack.
+Table inventory_then_brafo(const Table& df, const Mask& inventory_rows, const Mask& brafo_rows,
+                           const Table& brafo) {
+  std::vector<std::size_t> order;
+  order.reserve(inventory_rows.count() + brafo.rows());
+  for (std::size_t i = 0; i < df.rows(); ++i) {
+    if (inventory_rows[i]) order.push_back(i);
+  }
+  const std::size_t first_brafo = order.size();
+  for (std::size_t i = 0; i < df.rows(); ++i) {
+    if (brafo_rows[i]) order.push_back(i);
+  }
+  Table result = df.take(order);
+  for (const std::string& name : brafo.columns()) {
+    if (!result.has(name)) result.set(name, Cell());  // a working column: empty above
+    Column& target = result[name];
+    const Column& source = brafo[name];
+    std::copy(source.begin(), source.end(),
+              target.begin() + static_cast<std::ptrdiff_t>(first_brafo));
+  }
+  result.relabel();
+  return result;
+}
+
 }  // namespace
 
 bool check_2018_BRA0(const Workbook& main_df) {
@@ -196,13 +223,16 @@ std::int64_t base_year_of(const Workbook& bra0) {
 
 Table get_BRAFO_val(const Table& df, std::string_view sheet, std::int64_t BRA0_base_year) {
   const Column& tipo = df[kTipoInventario];
-  Table brafo = df.filter(eq(tipo, Cell(kBRAFO)));
-  Table result = df.filter(isin(tipo, {Cell(kINVA), Cell(kINVTR)}));
-  if (brafo.rows() > 0) {
+  const Mask brafo_rows = eq(tipo, Cell(kBRAFO));
+  const Mask inventory_rows = isin(tipo, {Cell(kINVA), Cell(kINVTR)});
+  Table result;
+  if (!brafo_rows.any()) {
+    result = df.filter(inventory_rows);
+  } else {
+    Table brafo = df.filter(brafo_rows);
     set_life_columns(brafo, sheet);
     set_residual_value(brafo, sheet, BRA0_base_year);
-    result = stack(result, brafo);
-    result.relabel();
+    result = inventory_then_brafo(df, inventory_rows, brafo_rows, brafo);
   }
   if (is_distribution(sheet)) result.drop(kFraccionCosto);
   result.require({kValorReconocido});

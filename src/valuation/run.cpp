@@ -49,11 +49,8 @@ void say(std::ostream& out, const std::string& line) {
 }
 
 // The rows that are valued: "Tipo Inventario" exactly "BRAFO", "INVTR" or "INVA".
-Table rows_to_value(const Table& sheet) {
-  Table rows =
-      sheet.filter(isin(sheet[kTipoInventario], {Cell(kBRAFO), Cell(kINVTR), Cell(kINVA)}));
-  rows.set_name(sheet.name());
-  return rows;
+Mask rows_to_value(const Table& sheet) {
+  return isin(sheet[kTipoInventario], {Cell(kBRAFO), Cell(kINVTR), Cell(kINVA)});
 }
 
 }  // namespace
@@ -79,9 +76,17 @@ Workbook val_inv_BRAE(const Workbook& dfs, const ReferenceInputs& inputs,
       dfs_final.add(sheet, table);
       continue;
     }
-    const Table rows = rows_to_value(table);
-    if (rows.rows() == 0) continue;
-    dfs_final.add(sheet, rule_of(sheet)(rows, state));
+    const Mask valued = rows_to_value(table);
+    const std::size_t count = valued.count();
+    if (count == 0) continue;
+    const SheetRule rule = rule_of(sheet);
+    if (count == table.rows()) {  // every row is valued: no filtered copy needed
+      dfs_final.add(sheet, rule(table, state));
+      continue;
+    }
+    Table rows = table.filter(valued);
+    rows.set_name(sheet);
+    dfs_final.add(sheet, rule(rows, state));
   }
   say(out, "Se han procesado todas las hojas del archivo. Guardando...");
   return dfs_final;

@@ -27,9 +27,11 @@ const Column& formula_operand(const Table& df, std::string_view column) {
 
 Table value_simple_sheet(const Table& rows, RunState& state, const SimpleRule& rule) {
   const std::string sheet(rule.sheet);
-  Table crossed = get_BRAFO_data(rows, state.bra0, sheet);
-  crossed.set_name(sheet);
-  Table df = reference::df_cost_inst(state.catalogues, crossed, rule.catalogue_sheet);
+  Table df = [&] {  // the cross-referenced copy is dropped once joined
+    Table crossed = get_BRAFO_data(rows, state.bra0, sheet);
+    crossed.set_name(sheet);
+    return reference::df_cost_inst(state.catalogues, crossed, rule.catalogue_sheet);
+  }();
   df.set_name(sheet);
   clean_cols(df, rule.cleaned, sheet, state.out);
   rule.check(df);
