@@ -383,6 +383,8 @@ TEST_F(EjemploCommand, IsValuedAndSummarisedWithoutFailing) {
   EXPECT_NE(contents(log).find("hay 2 casas de control de estación maestra"), std::string::npos);
   const Workbook result = xlsx::read_workbook_file(valued);
   EXPECT_EQ(result.size(), 11u);  // every UC sheet has rows to value
+  // The valued file is the fourth workbook the tool reads: module 2's input.
+  EXPECT_NO_THROW(valuation::check_workbook(result, valuation::reviewed_schema()));
   ASSERT_EQ(
       run("resumir --inventario '" + valued.string() + "' --salida '" + summary.string() + "'",
           log),
