@@ -2,12 +2,17 @@
 // chunks that start small (a sparse column of a wide sheet costs little) and
 // grow to a fixed size (a long column never moves its cells). A column's chunks
 // are freed once it is moved into its table, so reading holds the sheet twice
-// for one column at most.
+// for one column at most. Full-size chunks are mapped pages of their own, given
+// back to the system when freed, so the memory of drained columns is really
+// released before the next column of the table is allocated.
 #pragma once
+
+#include <sys/mman.h>
 
 #include <bit>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "table/cell.hpp"
@@ -40,10 +45,18 @@ class ColumnBuffer {
   void drain(std::size_t first, Visit&& visit) {
     for (std::size_t row = first; row < size_; ++row)
       visit(row, std::move(at(row)));
-    chunks_.clear();
-    chunks_.shrink_to_fit();
-    size_ = 0;
+    release();
   }
+
+  ColumnBuffer() = default;
+  ColumnBuffer(ColumnBuffer&& other) noexcept
+      : chunks_(std::move(other.chunks_)), size_(other.size_) {
+    other.chunks_.clear();
+    other.size_ = 0;
+  }
+  ColumnBuffer& operator=(ColumnBuffer&&) = delete;
+  ColumnBuffer(const ColumnBuffer&) = delete;
+  ~ColumnBuffer() { release(); }
 
  private:
   static constexpr std::size_t kFirstChunk = 16;
@@ -64,13 +77,41 @@ class ColumnBuffer {
   }
   Cell& at_growing(std::size_t row) {
     const auto [chunk, offset] = locate(row);
-    while (chunks_.size() <= chunk) {
-      chunks_.push_back(std::make_unique<Cell[]>(capacity_of(chunks_.size())));
-    }
+    while (chunks_.size() <= chunk)
+      chunks_.push_back(allocate(capacity_of(chunks_.size())));
     return chunks_[chunk][offset];
   }
+  static Cell* allocate(std::size_t cells) {
+    void* memory = nullptr;
+    if (cells == kFullChunk) {
+      memory = ::mmap(nullptr, cells * sizeof(Cell), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (memory == MAP_FAILED) throw std::bad_alloc();
+    } else {
+      memory = ::operator new(cells * sizeof(Cell));
+    }
+    Cell* out = static_cast<Cell*>(memory);
+    for (std::size_t i = 0; i < cells; ++i)
+      new (out + i) Cell();
+    return out;
+  }
+  void release() noexcept {
+    for (std::size_t k = 0; k < chunks_.size(); ++k) {
+      const std::size_t cells = capacity_of(k);
+      for (std::size_t i = 0; i < cells; ++i)
+        chunks_[k][i].~Cell();
+      if (cells == kFullChunk) {
+        ::munmap(chunks_[k], cells * sizeof(Cell));
+      } else {
+        ::operator delete(chunks_[k]);
+      }
+    }
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    size_ = 0;
+  }
 
-  std::vector<std::unique_ptr<Cell[]>> chunks_;
+  std::vector<Cell*> chunks_;
   std::size_t size_ = 0;
 };
 

@@ -402,8 +402,9 @@ Table read_sheet(ZipPackage& package, const std::string& sheet, const std::strin
                  "): " + problem + ".");
   };
   PartReader input = package.open_part(part);
+  ReadAhead inflated(input);
   SheetBuilder builder(sources, fail);
-  SheetScanner scanner(input, fail);
+  SheetScanner scanner(inflated, fail);
   scanner.run(builder);
   return builder.build(sheet);
 }

@@ -52,7 +52,7 @@ bool append_decoded(std::string_view raw, std::string& out) {
   }
 }
 
-SheetScanner::SheetScanner(PartReader& input, ScanFailure fail)
+SheetScanner::SheetScanner(ReadAhead& input, ScanFailure fail)
     : input_(input), fail_(std::move(fail)), buffer_(kInitialBuffer) {}
 
 void SheetScanner::fail(const std::string& problem) const {

@@ -21,6 +21,7 @@
 
 #include "xlsx/cell_text.hpp"
 #include "xlsx/limits.hpp"
+#include "xlsx/read_ahead.hpp"
 #include "xlsx/zip_package.hpp"
 
 namespace brae::xlsx {
@@ -55,8 +56,10 @@ bool for_each_attribute(std::string_view text, F&& f) {
     if (i >= n || (text[i] != '"' && text[i] != '\'')) return false;
     const char quote = text[i++];
     const std::size_t value_start = i;
-    const auto close = text.find(quote, i);
-    if (close == std::string_view::npos) return false;
+    std::size_t close = i;
+    while (close < n && text[close] != quote)
+      ++close;
+    if (close >= n) return false;
     const auto colon = name.rfind(':');
     if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
     f(name, text.substr(value_start, close - value_start));
@@ -66,10 +69,14 @@ bool for_each_attribute(std::string_view text, F&& f) {
 
 class SheetScanner {
  public:
-  SheetScanner(PartReader& input, ScanFailure fail);
+  SheetScanner(ReadAhead& input, ScanFailure fail);
 
   template <typename Handler>
   void run(Handler& handler);
+
+ private:
+  template <typename Handler>
+  void take_plain_value(Handler& handler);
 
  private:
   bool refill();  // keeps [pos_, end_); false at the end of the part
@@ -83,7 +90,7 @@ class SheetScanner {
     return h;
   }
 
-  PartReader& input_;
+  ReadAhead& input_;
   ScanFailure fail_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
@@ -99,16 +106,29 @@ void SheetScanner::run(Handler& handler) {
   check_encoding();
   for (;;) {
     const char* data = buffer_.data();
-    const void* lt = std::memchr(data + pos_, '<', end_ - pos_);
-    if (lt == nullptr) {
-      if (handler.collecting() || open_tags_.empty()) {
+    // The text up to the next tag. Collected texts are short values: a plain
+    // loop beats a library search there, and notes whether to decode.
+    const bool collecting = handler.collecting();
+    std::size_t next = pos_;
+    bool has_reference = false;
+    if (collecting) {
+      while (next < end_ && data[next] != '<') {
+        has_reference |= data[next] == '&';
+        ++next;
+      }
+    } else if (next < end_ && data[next] != '<') {  // most tags follow one another directly
+      const void* lt = std::memchr(data + next, '<', end_ - next);
+      next = lt == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(lt) - data);
+    }
+    if (next == end_) {
+      if (collecting || open_tags_.empty()) {
         if (at_end_) {
           if (!open_tags_.empty()) fail("el XML termina antes de cerrar sus elementos");
           outside_text(data + pos_, end_ - pos_);
           if (!root_seen_) fail("no contiene ningún elemento XML");
           return;
         }
-        if (!refill()) continue;
+        refill();
         continue;
       }
       pos_ = end_;  // text nobody collects
@@ -116,16 +136,18 @@ void SheetScanner::run(Handler& handler) {
       refill();
       continue;
     }
-    const std::size_t tag = static_cast<std::size_t>(static_cast<const char*>(lt) - data);
-    if (tag > pos_) {
-      if (handler.collecting()) {
-        if (!append_decoded(std::string_view(data + pos_, tag - pos_), handler.text())) {
+    if (next > pos_) {
+      const std::string_view text(data + pos_, next - pos_);
+      if (collecting) {
+        if (!has_reference) {
+          handler.text().append(text);
+        } else if (!append_decoded(text, handler.text())) {
           fail("contiene una entidad XML no definida o una referencia de carácter no válida");
         }
       } else if (open_tags_.empty()) {
-        outside_text(data + pos_, tag - pos_);
+        outside_text(text.data(), text.size());
       }
-      pos_ = tag;
+      pos_ = next;
     }
     if (end_ - pos_ < 12 && !at_end_) {
       refill();
@@ -168,28 +190,19 @@ void SheetScanner::run(Handler& handler) {
       continue;
     }
     // Find the '>' that closes the tag, skipping quoted attribute values.
-    std::size_t scan = pos_ + 1;
-    std::size_t gt = 0;
-    for (;;) {
-      const void* g = std::memchr(data + scan, '>', end_ - scan);
-      if (g == nullptr) break;
-      const std::size_t g_at = static_cast<std::size_t>(static_cast<const char*>(g) - data);
-      const void* dq = std::memchr(data + scan, '"', g_at - scan);
-      const void* sq = std::memchr(data + scan, '\'', g_at - scan);
-      if (dq == nullptr && sq == nullptr) {
-        gt = g_at;
+    std::size_t gt = pos_ + 1;
+    char quote = 0;
+    for (; gt < end_; ++gt) {
+      const char c = data[gt];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '>') {
         break;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
       }
-      const char* q = dq == nullptr ? static_cast<const char*>(sq)
-                      : sq == nullptr
-                          ? static_cast<const char*>(dq)
-                          : std::min(static_cast<const char*>(dq), static_cast<const char*>(sq));
-      const std::size_t q_at = static_cast<std::size_t>(q - data);
-      const void* qc = std::memchr(data + q_at + 1, *q, end_ - q_at - 1);
-      if (qc == nullptr) break;
-      scan = static_cast<std::size_t>(static_cast<const char*>(qc) - data) + 1;
     }
-    if (gt == 0) {
+    if (gt == end_) {
       if (at_end_) fail("el XML termina dentro de una etiqueta");
       refill();
       continue;
@@ -228,7 +241,36 @@ void SheetScanner::run(Handler& handler) {
     const auto colon = name.rfind(':');
     handler.start(colon == std::string_view::npos ? name : name.substr(colon + 1),
                   inner.substr(name_end), self_closing);
+    if (!self_closing && name.size() == 1 && name[0] == 'c') take_plain_value(handler);
   }
+}
+
+template <typename Handler>
+void SheetScanner::take_plain_value(Handler& handler) {
+  // Nearly every cell is "<c ...><v>value</v></c>": taken here in one step,
+  // anything else by the general loop.
+  const char* data = buffer_.data();
+  if (end_ - pos_ < 3 || std::memcmp(data + pos_, "<v>", 3) != 0) return;
+  std::size_t close = pos_ + 3;
+  bool has_reference = false;
+  while (close < end_ && data[close] != '<') {
+    has_reference |= data[close] == '&';
+    ++close;
+  }
+  if (end_ - close < 8 || std::memcmp(data + close, "</v></c>", 8) != 0) return;
+  handler.start("v", {}, false);
+  if (handler.collecting()) {
+    const std::string_view text(data + pos_ + 3, close - pos_ - 3);
+    if (!has_reference) {
+      handler.text().append(text);
+    } else if (!append_decoded(text, handler.text())) {
+      fail("contiene una entidad XML no definida o una referencia de carácter no válida");
+    }
+  }
+  handler.end("v");
+  handler.end("c");
+  open_tags_.pop_back();
+  pos_ = close + 8;
 }
 
 }  // namespace brae::xlsx
