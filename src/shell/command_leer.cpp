@@ -115,6 +115,10 @@ void append_json_cell(const Cell& cell, std::string& out) {
       const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
       out += "{\"f\":";
       out.append(digits, end);
+      // A whole fraction keeps a decimal point, as the truth files write it.
+      if (std::string_view(digits, end - digits).find_first_of(".e") == std::string_view::npos) {
+        out += ".0";
+      }
       out.push_back('}');
       return;
     }

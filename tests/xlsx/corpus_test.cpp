@@ -37,7 +37,7 @@ const std::set<std::string> kDateStylesMissed = {"calamine-minimal_package.xlsx"
                                                  "sheetjs-wtf_path.xlsx"};
 // Files the expected reading fails on or finds empty although they hold sheets.
 const std::set<std::string> kReadBeyondExpected = {
-    "poi-SimpleStrict.xlsx",                                // Strict namespaces
+    "poi-SimpleStrict.xlsx",                                // Strict namespaces (CorpusStrict)
     "excelize-CalcChain.xlsx",                              // part name case differs
     "phpspreadsheet-Zip-Windows-Directory-Separator.xlsx",  // backslashes in entry names
     "sheetjs-xlsx-stream-d-date-cell.xlsx",                 // rows numbered in single quotes
@@ -259,6 +259,32 @@ INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(corpus_files()),
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+}  // namespace
+}  // namespace brae::xlsx
+
+namespace brae::xlsx {
+namespace {
+
+// A Strict OOXML workbook (other namespace addresses): the expected reading
+// finds no sheet in it; it holds two.
+TEST(CorpusStrict, StrictWorkbookReadsItsSheets) {
+  const Workbook book = read_workbook_file(kCorpus / "poi-SimpleStrict.xlsx");
+  ASSERT_EQ(book.sheet_names(), (std::vector<std::string>{"Sheet1", "Sheet Number 2"}));
+  const Table& first = book.sheet("Sheet1");
+  EXPECT_EQ(first.columns(), (std::vector<std::string>{"test", "Unnamed: 1", "1"}));
+  ASSERT_EQ(first.rows(), 5u);
+  EXPECT_TRUE(first["test"][0] == Cell("test 2"));
+  EXPECT_TRUE(first["1"][0].is_int() && first["1"][0] == Cell(2));
+  EXPECT_TRUE(first["1"][4] == Cell(6));
+  const Table& second = book.sheet("Sheet Number 2");
+  EXPECT_EQ(second.width(), 6u);
+  ASSERT_EQ(second.rows(), 6u);
+  EXPECT_TRUE(second["This is sheet 2"][0] == Cell("Stuff"));
+  EXPECT_TRUE(second["This is sheet 2"][2] == Cell("1990-01-01 00:00:00"));
+  EXPECT_TRUE(second["This is sheet 2"][5].is_int() && second["This is sheet 2"][5] == Cell(10));
+  EXPECT_TRUE(second["Unnamed: 2"][5].is_float() && second["Unnamed: 2"][5] == Cell(3.0));
+}
 
 }  // namespace
 }  // namespace brae::xlsx
