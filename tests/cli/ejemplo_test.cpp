@@ -67,6 +67,24 @@ bool is_number(const Cell& cell, double value) {
   return cell.is_number() && cell.as_double() == value;
 }
 
+// Same sheets, columns and cells (of the same kind) in the same order.
+bool same_content(const Workbook& a, const Workbook& b) {
+  if (a.sheet_names() != b.sheet_names()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Table& x = a.at(i);
+    const Table& y = b.at(i);
+    if (x.columns() != y.columns() || x.rows() != y.rows()) return false;
+    for (std::size_t c = 0; c < x.width(); ++c) {
+      for (std::size_t r = 0; r < x.rows(); ++r) {
+        const Cell& p = x.column(c)[r];
+        const Cell& q = y.column(c)[r];
+        if (!(p == q) || p.kind() != q.kind()) return false;
+      }
+    }
+  }
+  return true;
+}
+
 class EjemploCommand : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -168,26 +186,24 @@ TEST_F(EjemploCommand, WritesEverySheetAndColumnTheToolReads) {
 }
 
 TEST_F(EjemploCommand, TheSameSeedGivesTheSameContent) {
-  const auto same = [](const Workbook& a, const Workbook& b) {
-    if (a.sheet_names() != b.sheet_names()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      const Table& x = a.at(i);
-      const Table& y = b.at(i);
-      if (x.columns() != y.columns() || x.rows() != y.rows()) return false;
-      for (std::size_t c = 0; c < x.width(); ++c) {
-        for (std::size_t r = 0; r < x.rows(); ++r) {
-          const Cell& p = x.column(c)[r];
-          const Cell& q = y.column(c)[r];
-          if (!(p == q) || p.kind() != q.kind()) return false;
-        }
-      }
-    }
-    return true;
-  };
-  EXPECT_TRUE(same(first_->bra0, again_->bra0));
-  EXPECT_TRUE(same(first_->listas, again_->listas));
-  EXPECT_TRUE(same(first_->inventory, again_->inventory));
-  EXPECT_FALSE(same(first_->inventory, other_->inventory));
+  EXPECT_TRUE(same_content(first_->bra0, again_->bra0));
+  EXPECT_TRUE(same_content(first_->listas, again_->listas));
+  EXPECT_TRUE(same_content(first_->inventory, again_->inventory));
+  EXPECT_FALSE(same_content(first_->inventory, other_->inventory));
+}
+
+// The committed examples are what the command writes by default, so they do
+// not go stale when the generator changes.
+TEST_F(EjemploCommand, TheExamplesFolderHoldsTheDefaultOperator) {
+  const fs::path out = *folder_ / "default";
+  ASSERT_EQ(run("ejemplo --salida '" + out.string() + "'", *folder_ / "default.log"), 0);
+  const fs::path examples = fs::path(BRAE_SOURCE_DIR) / "examples";
+  for (const char* file : {"BRA0.xlsx", "Listas.xlsx", kInventory}) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(same_content(xlsx::read_workbook_file(examples / file),
+                             xlsx::read_workbook_file(out / file)))
+        << "rewrite examples/ with: build/valorador ejemplo --salida examples";
+  }
 }
 
 // Every BRAFO case of the cross-reference, on every sheet that has one.
