@@ -74,21 +74,49 @@ Family& family_of(Summary& summary, std::size_t type) {
   }
 }
 
-//! Adds each type and level's rows of `rows` into its summary table.
-void add_by_type_and_level(Summary& summary, const Table& rows) {
+//! Column that names, on each row, the summary table the row goes to.
+constexpr const char* kTableSlot = "Tabla del resumen";
+
+//! The summary table of each row, numbered type by type and level by level
+//! (INVA N1 is 0, BRAFO N4 is 11); empty for a row of another type or level.
+Column table_slots(const Table& rows) {
   const Column& types = rows[kTipoInventario];
-  std::array<Mask, kSummaryLevels.size()> at_level;
-  for (std::size_t level = 0; level < kSummaryLevels.size(); ++level) {
-    at_level[level] = eq(rows[kNT], Cell::integer(kSummaryLevels[level]));
-  }
-  for (std::size_t type = 0; type < kInventoryTypes.size(); ++type) {
-    const Mask of_type = eq(types, Cell(kInventoryTypes[type]));
-    Family& family = family_of(summary, type);
-    for (std::size_t level = 0; level < kSummaryLevels.size(); ++level) {
-      const Mask selected = of_type & at_level[level];
-      if (!selected.any()) continue;
-      add_to_summary(family[level], rows.filter(selected));
+  const Column& levels = rows[kNT];
+  const std::array<Cell, kInventoryTypes.size()> type_cells = {
+      Cell(kInventoryTypes[0]), Cell(kInventoryTypes[1]), Cell(kInventoryTypes[2])};
+  Column slots(rows.rows());
+  for (std::size_t row = 0; row < rows.rows(); ++row) {
+    const auto level = whole_number(levels[row]);
+    if (!level || *level < kSummaryLevels.front() || *level > kSummaryLevels.back()) continue;
+    for (std::size_t type = 0; type < type_cells.size(); ++type) {
+      if (!equal(types[row], type_cells[type])) continue;
+      slots[row] = Cell::integer(static_cast<std::int64_t>(type * kSummaryLevels.size()) +
+                                 (*level - kSummaryLevels.front()));
+      break;
     }
+  }
+  return slots;
+}
+
+//! Adds the rows of each type and level into its summary table, type by type
+//! and level by level. One group sum by table, category and year serves all
+//! twelve: its groups of one table are that table's sums by category and year.
+void add_by_type_and_level(Summary& summary, Table rows) {
+  rows.set(kTableSlot, table_slots(rows));
+  const Table sums = group_sum(rows, {kTableSlot, kCategoria, kAnoEntrada}, kValorReconocido);
+  const Column& slots = sums.column(0);
+  std::size_t first = 0;
+  while (first < sums.rows()) {
+    const std::int64_t slot = slots[first].as_int();
+    std::size_t end = first;
+    Table selection(rows.name(), {kCategoria, kAnoEntrada, kValorReconocido});
+    for (; end < sums.rows() && slots[end].as_int() == slot; ++end) {
+      selection.add_row({sums.column(1)[end], sums.column(2)[end], sums.column(3)[end]});
+    }
+    const auto type = static_cast<std::size_t>(slot) / kSummaryLevels.size();
+    const auto level = static_cast<std::size_t>(slot) % kSummaryLevels.size();
+    add_to_summary(family_of(summary, type)[level], selection);
+    first = end;
   }
 }
 
@@ -121,7 +149,7 @@ void sum_sheet(const std::string& name, Table& sheet, Summary& summary,
   }
   sheet.require({kAnoEntrada});
   sheet.require_numbers(kValorReconocido);
-  add_by_type_and_level(summary, rows);
+  add_by_type_and_level(summary, std::move(rows));
 }
 
 }  // namespace
