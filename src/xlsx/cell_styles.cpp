@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "xlsx/excel_dates.hpp"
+#include "xlsx/limits.hpp"
 #include "xlsx/xml_part.hpp"
 
 namespace brae::xlsx {
@@ -23,7 +24,12 @@ int to_int(const char* text) {
 
 class StylesReader : public XmlHandler {
  public:
+  StylesReader(ZipPackage& package, std::string_view part) : package_(package), part_(part) {}
   void start(std::string_view name, const XmlAttributes& a) override {
+    if (custom_.size() + xf_formats_.size() >= kMaxCellStyles) {
+      package_.fail("tiene demasiados estilos de celda en la parte " + in_quotes(part_) +
+                    " (el máximo es " + std::to_string(kMaxCellStyles) + ").");
+    }
     if (name == "numFmt") {
       const char* code = a.get("formatCode");
       if (code != nullptr) custom_[to_int(a.get("numFmtId"))] = code;
@@ -51,6 +57,8 @@ class StylesReader : public XmlHandler {
   }
 
  private:
+  ZipPackage& package_;
+  std::string part_;
   std::unordered_map<int, std::string> custom_;
   std::vector<int> xf_formats_;
   bool in_cell_xfs_ = false;
@@ -59,7 +67,7 @@ class StylesReader : public XmlHandler {
 }  // namespace
 
 DateStyles read_date_styles(ZipPackage& package, std::string_view part) {
-  StylesReader reader;
+  StylesReader reader(package, part);
   parse_xml_part(package, part, reader);
   return reader.flags();
 }

@@ -29,6 +29,11 @@ inline constexpr std::uint32_t kMaxSheetRows = 1'048'576;
 inline constexpr std::uint32_t kMaxSheetColumns = 16'384;
 //! Cells of the table built from one sheet (rows x columns, header included).
 inline constexpr std::uint64_t kMaxSheetCells = 100'000'000;
+//! Items of the shared-string table (each is a cell held for the whole read).
+inline constexpr std::size_t kMaxSharedStrings = 20'000'000;
+//! Cell styles and number formats of styles.xml (the spreadsheet program
+//! itself allows about 64,000).
+inline constexpr std::size_t kMaxCellStyles = 1'000'000;
 //! Longest single tag or text run the sheet scanner holds at once.
 inline constexpr std::size_t kMaxXmlTokenBytes = 64u << 20;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "xlsx/cell_text.hpp"
+#include "xlsx/limits.hpp"
 #include "xlsx/xml_part.hpp"
 
 namespace brae::xlsx {
@@ -11,8 +12,14 @@ namespace {
 
 class SharedStringsReader : public XmlHandler {
  public:
+  explicit SharedStringsReader(ZipPackage& package, std::string_view part)
+      : package_(package), part_(part) {}
   void start(std::string_view name, const XmlAttributes&) override {
     if (name == "si") {
+      if (strings.size() >= kMaxSharedStrings) {
+        package_.fail("tiene demasiadas cadenas compartidas en la parte " + in_quotes(part_) +
+                      " (el máximo es " + std::to_string(kMaxSharedStrings) + ").");
+      }
       in_item_ = true;
       text_.clear();
     } else if (name == "rPh") {
@@ -43,6 +50,8 @@ class SharedStringsReader : public XmlHandler {
   std::vector<Cell> strings;
 
  private:
+  ZipPackage& package_;
+  std::string part_;
   bool in_item_ = false;
   bool in_text_ = false;
   int phonetic_depth_ = 0;
@@ -52,7 +61,7 @@ class SharedStringsReader : public XmlHandler {
 }  // namespace
 
 std::vector<Cell> read_shared_strings(ZipPackage& package, std::string_view part) {
-  SharedStringsReader reader;
+  SharedStringsReader reader(package, part);
   parse_xml_part(package, part, reader);
   return std::move(reader.strings);
 }

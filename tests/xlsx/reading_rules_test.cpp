@@ -223,6 +223,17 @@ TEST(HostileFiles, EndInAnErrorNamingFileAndPart) {
       {"zip bomb",
        [] { return sheet_package(with_header(std::string(64u << 20, ' '))); },
        {"bomba zip", "hoja_1.xml"}},
+      {"styles beyond any workbook's",
+       [] {
+         std::string xfs;
+         for (int i = 0; i < 1'000'001; ++i) {
+           xfs += "<xf numFmtId=\"" + std::to_string(i) + "\"/>";
+         }
+         return test::zip_bytes(
+             workbook_parts({{"Hoja1", with_header("")}}, "",
+                            "<styleSheet><cellXfs>" + xfs + "</cellXfs></styleSheet>"));
+       },
+       {"estilos", "xl/styles.xml"}},
       {"empty file", [] { return std::string(); }, {"vacío"}},
       {"CSV renamed", [] { return std::string("Nombre;Valor\n1;2\n"); }, {"CSV"}},
       {"encrypted workbook",

@@ -2,6 +2,7 @@
 // the usual parts of a one-workbook package from sheet XML.
 #pragma once
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
