@@ -2,9 +2,15 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
+FUZZ_BUILD := build-fuzz
+# Seconds each fuzz target runs: short in `make test`, as long as asked in `make fuzz`.
+FUZZ_TEST_SECONDS ?= 20
+FUZZ_SECONDS ?= 600
+FUZZ_NAMES := xlsx_reader xlsx_sheet catalogue
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-release test-asan bench format format-check clean
+.PHONY: all deps configure build run test test-release test-asan test-fuzz fuzz fuzz-build bench format \
+	format-check clean
 
 all: build
 
@@ -20,7 +26,7 @@ build: configure
 run: build
 	./$(BUILD)/valorador
 
-test: test-release test-asan
+test: test-release test-asan test-fuzz
 
 test-release: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -31,6 +37,18 @@ test-asan: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -E '^browser$$'
+
+# The fuzz targets, built with clang, libFuzzer, ASan and UBSan in their own tree.
+fuzz-build: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DBRAE_FUZZ=ON -DBRAE_TESTS=OFF > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_NAMES:%=%_fuzz)
+
+test-fuzz: fuzz-build
+	@bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS) $(FUZZ_NAMES)
+
+fuzz: fuzz-build
+	@bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_NAMES)
 
 bench: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAE_BENCH=ON > /dev/null
@@ -44,4 +62,4 @@ format-check:
 	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
