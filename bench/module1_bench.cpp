@@ -187,6 +187,12 @@ void generate(const fs::path& dir, std::size_t total_rows) {
 
 // ---- measurement -------------------------------------------------------------
 
+double table_mib(const Workbook& workbook) {
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < workbook.size(); ++i) bytes += workbook.at(i).memory_bytes();
+  return static_cast<double>(bytes) / kBytesPerMiB;
+}
+
 std::size_t row_count(const Workbook& workbook) {
   std::size_t rows = 0;
   for (std::size_t i = 0; i < workbook.size(); ++i)
@@ -235,6 +241,8 @@ int measure(const fs::path& dir, const std::string& bra0_file, const std::string
               100 * value_s / total);
   std::printf("escritura:  %7.2f s\n", write_s);
   std::printf("total:      %7.2f s\n", total);
+  std::printf("tablas en memoria: inventario %.0f MiB, BRA0 %.0f MiB, valorado %.0f MiB\n",
+              table_mib(inventory), table_mib(*inputs.bra0), table_mib(valued));
   std::printf(
       "memoria pico: %.0f MiB tras leer, %.0f MiB tras valorar, %.0f MiB al final "
       "(objetivo <= 1536 MiB)\n",

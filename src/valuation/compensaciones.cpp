@@ -25,7 +25,9 @@ Table value_compensaciones(const Table& rows, RunState& state) {
       kHojaCompensaciones,
       {kCostoInstalacion, kRPP, kFraccionCosto, kPorcentajeUso, kActivoReconocidoVerificador},
       validar_compensaciones,
-      compensation_value};
+      compensation_value,
+      {kActivoReconocido},
+      {kAnoSalida}};
   return value_simple_sheet(rows, state, rule);
 }
 

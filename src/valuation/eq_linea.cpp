@@ -26,7 +26,9 @@ Table value_eq_linea(const Table& rows, RunState& state) {
       kHojaEqLinea,
       {kValorInstalado, kRPP, kFraccionCosto, kCantidad, kActivoReconocidoVerificador},
       validar_eqlin,
-      line_equipment_value};
+      line_equipment_value,
+      {kActivoReconocido},
+      {kAnoSalida}};
   return value_simple_sheet(rows, state, rule);
 }
 

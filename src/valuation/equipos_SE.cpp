@@ -23,7 +23,9 @@ Table value_equipos_SE(const Table& rows, RunState& state) {
       std::nullopt,
       {kValorInstalado, kRPP, kFraccionCosto, kActivoReconocidoVerificador},
       validar_eqse,
-      substation_equipment_value};
+      substation_equipment_value,
+      {kActivoReconocido},
+      {kAnoSalida}};
   return value_simple_sheet(rows, state, rule);
 }
 

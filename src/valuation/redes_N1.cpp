@@ -25,7 +25,9 @@ Table value_redes_N1(const Table& rows, RunState& state) {
       std::nullopt,
       {kValorInstalado, kRPPINVTR, kCantidadINVTR, kActivoReconocidoVerificador, kLongitud},
       validar_redes_distribucion,
-      distribution_network_value};
+      distribution_network_value,
+      {kActivoReconocido, kRPP},
+      {kAnoSalida, kAnoEntrada, kCantidadBRAFO}};
   return value_simple_sheet(rows, state, rule);
 }
 

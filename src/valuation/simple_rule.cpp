@@ -2,6 +2,7 @@
 #include "valuation/simple_rule.hpp"
 
 #include "reference/catalogues.hpp"
+#include "table/error.hpp"
 #include "valuation/checks.hpp"
 #include "valuation/cleaning.hpp"
 #include "valuation/column_names.hpp"
@@ -25,8 +26,30 @@ const Column& formula_operand(const Table& df, std::string_view column) {
   return df[column];
 }
 
+void refuse_texts_as_read(const Table& rows, const std::vector<std::string>& columns,
+                          const std::vector<std::string>& brafo_columns) {
+  constexpr std::int64_t kFirstDataRow = 2;  // the header is the spreadsheet's row 1
+  const Mask brafo =
+      rows.has(kTipoInventario) ? eq(rows[kTipoInventario], Cell(kBRAFO)) : Mask(rows.rows(), 0);
+  const auto refuse = [&](const std::string& column, bool brafo_only) {
+    if (!rows.has(column)) return;
+    const Column& values = rows[column];
+    for (std::size_t r = 0; r < values.size(); ++r) {
+      if (!values[r].is_text() || (brafo_only && !brafo[r])) continue;
+      throw Error("en la hoja \"" + rows.name() + "\", columna \"" + column + "\", fila " +
+                  std::to_string(rows.labels()[r] + kFirstDataRow) + ", el valor \"" +
+                  std::string(values[r].as_text()) + "\" no es un número");
+    }
+  };
+  for (const std::string& column : columns)
+    refuse(column, false);
+  for (const std::string& column : brafo_columns)
+    refuse(column, true);
+}
+
 Table value_simple_sheet(const Table& rows, RunState& state, const SimpleRule& rule) {
   const std::string sheet(rule.sheet);
+  refuse_texts_as_read(rows, rule.read_as_is, rule.read_as_is_brafo);
   Table df = [&] {  // the cross-referenced copy is dropped once joined
     Table crossed = get_BRAFO_data(rows, state.bra0, sheet);
     crossed.set_name(sheet);

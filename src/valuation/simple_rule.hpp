@@ -26,6 +26,9 @@ struct SimpleRule {
   Table& (*check)(Table&);
   //! "ValorReconocido" of every row, from the cleaned sheet.
   Column (*value)(const Table&);
+  //! Operands used as read (not cleaned) on every row, and on BRAFO rows only.
+  std::vector<std::string> read_as_is;
+  std::vector<std::string> read_as_is_brafo;
 };
 
 Table value_simple_sheet(const Table& rows, RunState& state, const SimpleRule& rule);
@@ -33,6 +36,13 @@ Table value_simple_sheet(const Table& rows, RunState& state, const SimpleRule& r
 //! "NT": the unit code's second character read as a level digit 0 to 9, empty
 //! when it is no digit or the code is shorter; 5 and 6 are not folded.
 Column unit_level_digit(const Column& unit_codes);
+
+//! Refuses a text in the given columns of the rows as read (on BRAFO rows only
+//! for `brafo_columns`), naming the sheet, column, file row and value. Checked
+//! before the rows are reordered, so the row named is the spreadsheet's.
+//! Columns the sheet lacks are left to the step that reads them.
+void refuse_texts_as_read(const Table& rows, const std::vector<std::string>& columns,
+                          const std::vector<std::string>& brafo_columns);
 
 //! A column that must hold numbers (or empty cells), read for a formula.
 const Column& formula_operand(const Table& df, std::string_view column);

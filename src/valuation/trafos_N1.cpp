@@ -21,7 +21,9 @@ Table value_trafos_N1(const Table& rows, RunState& state) {
                                   std::nullopt,
                                   {kValorInstalado, kRPP, kActivoReconocidoVerificador},
                                   validar_trafos_distribucion,
-                                  distribution_transformer_value};
+                                  distribution_transformer_value,
+                                  {kActivoReconocido},
+                                  {kAnoSalida, kAnoEntrada}};
   return value_simple_sheet(rows, state, rule);
 }
 

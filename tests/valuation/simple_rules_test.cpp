@@ -212,5 +212,51 @@ TEST_F(SimpleRules, LineEquipmentCountsItsQuantity) {
   EXPECT_FALSE(out.has("DescripcionUC"));  // the default catalogue set
 }
 
+// Operands used as read are checked before the rows are reordered, so the
+// message names the row of the spreadsheet (the header is row 1).
+TEST_F(SimpleRules, TextInAnOperandUsedAsReadNamesTheSpreadsheetRow) {
+  const char* sheet = "formato11_trafos_N1";
+  const std::vector<std::string> columns = {"Tipo Inventario",
+                                            "IUA ajustado",
+                                            "Unidad Constructiva",
+                                            "STR construcción",
+                                            "Año entrada operación",
+                                            "Año salida operación",
+                                            "ActivoReconocido",
+                                            "ActivoReconocidoVerificador",
+                                            "RPP"};
+  static const struct {
+    const char* name;
+    const char* column;
+    const char* message;  // nullptr: no error
+  } cases[] = {
+      {"recognition flag", "ActivoReconocido",
+       "en la hoja \"formato11_trafos_N1\", columna \"ActivoReconocido\", fila 5, el valor "
+       "\"sí\" no es un número"},
+      {"exit year of a BRAFO row", "Año salida operación",
+       "en la hoja \"formato11_trafos_N1\", columna \"Año salida operación\", fila 5, el valor "
+       "\"sí\" no es un número"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table read = make_table(sheet, columns,
+                            {{"INVA", 1, "N1T1", "", 2020, Cell(), 1, 1, 0},
+                             {"CRIFO", 2, "N1T1", "", 2020, Cell(), 1, 1, 0},
+                             {"INVA", 3, "N1T1", "", 2020, "sí", 1, 1, 0},  // not read: no BRAFO
+                             {"BRAFO", 4, "N1T1", "", 2010, 2017, 1, 1, 0}});
+    read["ActivoReconocido"][1] = Cell("sí");  // a row that is not valued
+    read[c.column][3] = Cell("sí");
+    const Table rows = read.filter(ne(read["Tipo Inventario"], Cell("CRIFO")));
+    Workbook no_bra0;
+    RunState run = state(no_bra0);
+    try {
+      value_trafos_N1(rows, run);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brae::valuation
