@@ -1,8 +1,8 @@
 // A pull scanner for worksheet XML, fed from the zip as it inflates. Worksheets
 // are the bulk of a workbook, so they are not parsed by a general XML library:
-// the scanner finds tags with memchr, hands start and end tags (names without
-// their namespace prefix) to a handler, and decodes text only where the handler
-// collects it. It accepts the XML that spreadsheet programs write and refuses
+// the scanner walks the bytes once, hands start and end tags (names without
+// their namespace prefix) to a handler, takes the common "<v>value</v></c>" of
+// a cell in one step, and decodes text only where the handler collects it. It accepts the XML that spreadsheet programs write and refuses
 // the rest: a document type or entity declaration, an entity other than the
 // five predefined ones and character references, mismatched or unclosed tags,
 // text outside the root element, a UTF-16 encoding, or a single tag or text
