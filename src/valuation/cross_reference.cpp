@@ -122,20 +122,21 @@ Column marker(const Mask& found) {
   return out;
 }
 
-std::string bra0_name(const Workbook& bra0) {
-  if (bra0.file_name().empty()) return "el BRA0";
-  return "el BRA0 (" + bra0.file_name() + ")";
+// "BRA0", with the file's name when it is known.
+std::string bra0_label(const Workbook& bra0) {
+  if (bra0.file_name().empty()) return "BRA0";
+  return "BRA0 (" + bra0.file_name() + ")";
 }
 
 const Table& bra0_sheet(const Workbook& bra0, std::string_view sheet,
                         const std::vector<std::string>& columns) {
   if (!bra0.has(sheet)) {
-    throw Error(bra0_name(bra0) + " no tiene la hoja \"" + std::string(sheet) + "\"");
+    throw Error("el " + bra0_label(bra0) + " no tiene la hoja \"" + std::string(sheet) + "\"");
   }
   const Table& table = bra0.sheet(sheet);
   for (const std::string& column : columns) {
     if (!table.has(column)) {
-      throw Error("la hoja \"" + std::string(sheet) + "\" de " + bra0_name(bra0) +
+      throw Error("la hoja \"" + std::string(sheet) + "\" del " + bra0_label(bra0) +
                   " no tiene la columna \"" + column + "\"");
     }
   }

@@ -199,7 +199,7 @@ TEST(CrossReference, MissingSheetsAndColumnsAreNamed) {
       {"BRA0 sheet", true, nullptr, nullptr,
        "el BRA0 (BRA0_op.xlsx) no tiene la hoja \"formato9_UC_equipos_SE\""},
       {"BRA0 identifier", false, "IUA", nullptr,
-       "la hoja \"formato9_UC_equipos_SE\" de el BRA0 (BRA0_op.xlsx) no tiene la columna \"IUA\""},
+       "la hoja \"formato9_UC_equipos_SE\" del BRA0 (BRA0_op.xlsx) no tiene la columna \"IUA\""},
       {"BRA0 set column", false, "IUS", nullptr, "no tiene la columna \"IUS\""},
       {"inventory type of investment", false, nullptr, "Tipo inversión",
        "la hoja \"formato9_UC_equipos_SE\" no tiene la columna \"Tipo inversión\""},
