@@ -6,9 +6,12 @@
 // numbers; a cell of an added row or column holds a value only where one was
 // added, and stays empty elsewhere. Rows stay in ascending category order.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "reference/parameters.hpp"
 #include "summary/steps.hpp"
+#include "table/error.hpp"
 
 namespace brae::summary {
 
@@ -16,6 +19,12 @@ namespace {
 
 constexpr std::int64_t kFirstCategory = 1;
 constexpr std::int64_t kLastCategory = 12;
+//! The largest summary table: the rows and columns of a worksheet, and a
+//! bound on its cells far above any real summary (13 categories by a few
+//! dozen years) that keeps a table of garbage keys from exhausting memory.
+constexpr std::size_t kMaxSummaryRows = 1048575;
+constexpr std::size_t kMaxSummaryColumns = 16384;
+constexpr std::size_t kMaxSummaryCells = 10000000;
 
 //! A whole-valued fraction becomes the whole number, so that 3.0 and 3 file
 //! under one category and one year.
@@ -35,43 +44,75 @@ std::string year_column_name(const Cell& year) {
   return plain_text(year);
 }
 
-//! Distinct cells in ascending order.
+//! Distinct cells (whole-valued fractions as whole numbers) in ascending order.
 std::vector<Cell> distinct_ascending(const Column& keys) {
+  std::unordered_set<Cell, CellHash> seen;
   std::vector<Cell> distinct;
   for (const Cell& key : keys) {
     Cell value = normalised(key);
-    if (std::find(distinct.begin(), distinct.end(), value) == distinct.end()) {
-      distinct.push_back(std::move(value));
-    }
+    if (seen.insert(value).second) distinct.push_back(std::move(value));
   }
-  std::stable_sort(distinct.begin(), distinct.end(), key_less);
+  std::sort(distinct.begin(), distinct.end(), key_less);
   return distinct;
 }
 
-std::size_t row_of(const Table& summary, const Cell& category) {
+std::unordered_map<Cell, std::size_t, CellHash> rows_by_category(const Table& summary) {
+  std::unordered_map<Cell, std::size_t, CellHash> rows;
   const Column& categories = summary[kCategoria];
-  const auto found = std::find(categories.begin(), categories.end(), category);
-  return found == categories.end() ? Table::npos
-                                   : static_cast<std::size_t>(found - categories.begin());
+  for (std::size_t row = 0; row < categories.size(); ++row)
+    rows.emplace(categories[row], row);
+  return rows;
 }
 
-//! Appends, in order, the year columns the table lacks; their cells start empty.
-void add_year_columns(Table& summary, const std::vector<Cell>& years) {
+//! The year columns the table lacks, in the order given, each once.
+std::vector<std::string> missing_year_columns(const Table& summary,
+                                              const std::vector<Cell>& years) {
+  std::unordered_set<std::string> present(summary.columns().begin(), summary.columns().end());
+  std::vector<std::string> missing;
   for (const Cell& year : years) {
-    const std::string name = year_column_name(year);
-    if (!summary.has(name)) summary.set(name, Column(summary.rows()));
+    std::string name = year_column_name(year);
+    if (present.insert(name).second) missing.push_back(std::move(name));
   }
+  return missing;
 }
 
-//! Adds rows for the categories the table lacks, keeping categories ascending;
-//! the new rows' year cells start empty.
-void add_category_rows(Table& summary, const std::vector<Cell>& categories) {
-  std::vector<Cell> added;
+//! The categories the table lacks (already distinct and ascending).
+std::vector<Cell> missing_categories(const Table& summary, const std::vector<Cell>& categories) {
+  const auto rows = rows_by_category(summary);
+  std::vector<Cell> missing;
   for (const Cell& category : categories) {
-    if (row_of(summary, category) == Table::npos) added.push_back(category);
+    if (!rows.count(category)) missing.push_back(category);
   }
-  if (added.empty()) return;
+  return missing;
+}
 
+//! A summary has a few categories and a few dozen years. Categories or years
+//! that are no such thing (identifiers, dates) would make a table that no
+//! sheet holds and no memory fits: refused with the sheet and columns to check.
+void check_summary_size(const Table& summary, const Table& selection, std::size_t rows,
+                        std::size_t columns) {
+  if (rows <= kMaxSummaryRows && columns <= kMaxSummaryColumns &&
+      rows * columns <= kMaxSummaryCells) {
+    return;
+  }
+  throw Error("la hoja \"" + selection.name() + "\" daría a la tabla \"" + summary.name() +
+              "\" del resumen " + std::to_string(rows) + " categorías y " +
+              std::to_string(columns - 1) +
+              " columnas de año, más de las que un resumen puede tener: revise las columnas \"" +
+              kCategoria + "\" y \"" + kAnoEntrada + "\".");
+}
+
+//! Appends the year columns; their cells start empty.
+void add_year_columns(Table& summary, const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    summary.set(name, Column(summary.rows()));
+}
+
+//! Adds rows for new categories, keeping categories ascending; the new rows'
+//! year cells start empty.
+void add_category_rows(Table& summary, const std::vector<Cell>& added) {
+  if (added.empty()) return;
+  const auto old_rows = rows_by_category(summary);
   std::vector<Cell> merged(summary[kCategoria].begin(), summary[kCategoria].end());
   merged.insert(merged.end(), added.begin(), added.end());
   std::stable_sort(merged.begin(), merged.end(), key_less);
@@ -79,12 +120,12 @@ void add_category_rows(Table& summary, const std::vector<Cell>& categories) {
   Table rebuilt(summary.name(), summary.columns());
   rebuilt.reserve(merged.size());
   for (const Cell& category : merged) {
-    const std::size_t old_row = row_of(summary, category);
     std::vector<Cell> cells(summary.width());
     cells[0] = category;
-    if (old_row != Table::npos) {
+    const auto old_row = old_rows.find(category);
+    if (old_row != old_rows.end()) {
       for (std::size_t c = 1; c < summary.width(); ++c)
-        cells[c] = summary.column(c)[old_row];
+        cells[c] = summary.column(c)[old_row->second];
     }
     rebuilt.add_row(std::move(cells));
   }
@@ -117,11 +158,17 @@ void add_to_summary(Table& summary, const Table& selection) {
   const Column& years = sums.column(1);
   const Column& values = sums.column(2);
 
-  add_year_columns(summary, distinct_ascending(years));
-  add_category_rows(summary, distinct_ascending(categories));
+  const std::vector<std::string> new_columns =
+      missing_year_columns(summary, distinct_ascending(years));
+  const std::vector<Cell> new_rows = missing_categories(summary, distinct_ascending(categories));
+  check_summary_size(summary, selection, summary.rows() + new_rows.size(),
+                     summary.width() + new_columns.size());
+  add_year_columns(summary, new_columns);
+  add_category_rows(summary, new_rows);
 
+  const auto rows = rows_by_category(summary);
   for (std::size_t r = 0; r < sums.rows(); ++r) {
-    const std::size_t row = row_of(summary, normalised(categories[r]));
+    const std::size_t row = rows.at(normalised(categories[r]));
     Cell& cell = summary[year_column_name(years[r])][row];
     cell = cell.empty() ? values[r] : add(cell, values[r]);
   }

@@ -1,14 +1,17 @@
 // The summary tables and the addition of a selection into them: the year
 // columns, added rows and columns, and which cells stay empty.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "summary/steps.hpp"
 #include "summary_fixtures.hpp"
+#include "table/error.hpp"
 
 namespace brae::summary {
 namespace {
 
 using testing::categories_of;
+using ::testing::HasSubstr;
 using testing::kEmpty;
 using testing::make_table;
 using testing::summary_cell;
@@ -96,6 +99,33 @@ TEST(AddToSummary, NewCategoriesTakeTheirPlaceInAscendingOrder) {
   EXPECT_TRUE(summary_cell(summary, 13, "2017").empty());
   EXPECT_EQ(summary_cell(summary, 6, "Año5"), Cell(0));
   EXPECT_TRUE(summary_cell(summary, 6, "2017").empty());
+}
+
+TEST(AddToSummary, KeysThatAreNoCategoriesOrYearsAreRefusedBeforeTheTableGrows) {
+  // Identifiers in "Categoria" and dates in the year column: one row and one
+  // column per value would make a table of 16 million cells.
+  Table selection("formato9_UC_equipos_SE", kSelectionColumns);
+  for (int i = 0; i < 4000; ++i)
+    selection.add_row({100 + i, 40000 + i, 1});
+  Table summary = summary_table("INVA_N3");
+  try {
+    add_to_summary(summary, selection);
+    FAIL() << "must fail";
+  } catch (const Error& error) {
+    EXPECT_THAT(error.what(), HasSubstr("\"formato9_UC_equipos_SE\""));
+    EXPECT_THAT(error.what(), HasSubstr("\"INVA_N3\""));
+    EXPECT_THAT(error.what(), HasSubstr("\"Categoria\""));
+    EXPECT_THAT(error.what(), HasSubstr("\"Año entrada operación\""));
+  }
+  EXPECT_TRUE(testing::all_zeros(summary));
+
+  // Many categories in one year are no problem.
+  Table many("formato9_UC_equipos_SE", kSelectionColumns);
+  for (int i = 0; i < 4000; ++i)
+    many.add_row({100 + i, 2020, 1});
+  add_to_summary(summary, many);
+  EXPECT_EQ(summary.rows(), 4012u);
+  EXPECT_EQ(summary_cell(summary, 4099, "Año2"), Cell(1));
 }
 
 TEST(AddToSummary, EmptySelectionChangesNothing) {
