@@ -25,6 +25,14 @@ namespace {
 
 constexpr const char* kErrorPrefix = "Error al generar el archivo: ";
 constexpr const char* kCatalogueFolder = "aux_files";
+constexpr const char* kValorarUsage =
+    "Uso: valorador valorar --bra0 F --listas F --inventario F --salida F [--catalogos DIR]\n"
+    "  --bra0 F        libro BRA0 del OR\n"
+    "  --listas F      libro de Listas del BRA0\n"
+    "  --inventario F  inventario BRAE ajustado\n"
+    "  --salida F      libro valorado que se escribe\n"
+    "  --catalogos DIR carpeta con UC_Capitulo14.csv y UC_Capitulo15.csv (por omisión\n"
+    "                  app/aux_files)\n";
 
 struct ValorarOptions {
   std::filesystem::path bra0, listas, inventario, salida;
@@ -69,6 +77,10 @@ void run(const ValorarOptions& options) {
 }  // namespace
 
 int run_valorar(const Args& args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << kValorarUsage;
+    return 0;
+  }
   try {
     run(parse(args));
     return 0;
