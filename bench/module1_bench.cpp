@@ -189,7 +189,8 @@ void generate(const fs::path& dir, std::size_t total_rows) {
 
 double table_mib(const Workbook& workbook) {
   std::size_t bytes = 0;
-  for (std::size_t i = 0; i < workbook.size(); ++i) bytes += workbook.at(i).memory_bytes();
+  for (std::size_t i = 0; i < workbook.size(); ++i)
+    bytes += workbook.at(i).memory_bytes();
   return static_cast<double>(bytes) / kBytesPerMiB;
 }
 
