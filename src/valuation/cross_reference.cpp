@@ -169,13 +169,17 @@ Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view
 
   const Column& tipo = df[kTipoInventario];
   Table brafo = df.filter(eq(tipo, Cell(kBRAFO)));
-  Table inventory = df.filter(isin(tipo, {Cell("INVA"), Cell("INVTR")}));
+  Table inventory = df.filter(isin(tipo, {Cell(kINVA), Cell(kINVTR)}));
   const Column brafo_keys = match_keys(brafo[kIUAAjustado]);
   const Column inventory_keys = match_keys(inventory[kIUAAjustado]);
   brafo.set(kIUAAjustado, identifier_text(brafo[kIUAAjustado]));
   inventory.set(kIUAAjustado, identifier_text(inventory[kIUAAjustado]));
 
-  if (distribution) return distribution_cross_reference(std::move(inventory), std::move(brafo));
+  if (distribution) {
+    Table result = distribution_cross_reference(std::move(inventory), std::move(brafo));
+    result.set_name(df.name());
+    return result;
+  }
 
   std::vector<std::string> bra0_columns = {kIUA, kAnoEntrada, kTipoInventario};
   bra0_columns.insert(bra0_columns.end(), taken.begin(), taken.end());
@@ -185,8 +189,9 @@ Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view
   // First lookup: the BRA0's values replace the row's own, found or not.
   const RowPairs in_bra0 = match_rows(brafo_keys, match_keys(bra0[kIUA]), bra0_eligible);
   Table first = brafo.take(in_bra0.left);
-  for (const std::string& column : taken)
+  for (const std::string& column : taken) {
     first.set(column, gather(bra0[column], in_bra0.right));
+  }
   first.set(kAnoEntradaBRAFO, gather(bra0[kAnoEntrada], in_bra0.right));
   const Mask found_in_bra0 = matched(in_bra0.right);
   Table found = first.filter(found_in_bra0);
