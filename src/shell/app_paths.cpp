@@ -22,25 +22,31 @@ fs::path executable_folder() {
   return ec ? fs::path() : self.parent_path();
 }
 
+// The page needs templates/ and static/, the commands only aux_files/: either
+// marks the deployment folder.
 bool holds_app(const fs::path& candidate) {
   std::error_code ec;
-  return !candidate.empty() && fs::is_directory(candidate / "templates", ec);
+  return !candidate.empty() && (fs::is_directory(candidate / "templates", ec) ||
+                                fs::is_directory(candidate / "aux_files", ec));
 }
 
 }  // namespace
 
 fs::path app_folder() {
   const fs::path exe = executable_folder();
-  const std::array<fs::path, 4> candidates = {
-      exe / "app", exe.parent_path() / "app", exe.parent_path() / "share" / "valorador" / "app",
-      fs::path(BRAE_SOURCE_APP_DIR)};
+  const std::array<fs::path, 4> candidates = {exe / "app", exe.parent_path() / "app",
+                                              exe.parent_path() / "share" / "valorador" / "app",
+                                              fs::path(BRAE_SOURCE_APP_DIR)};
   for (const fs::path& candidate : candidates) {
     if (holds_app(candidate)) return fs::weakly_canonical(candidate);
   }
-  throw Error("No se encuentra la carpeta 'app' del programa (plantillas, archivos estáticos y "
-              "catálogos UC) junto al ejecutable ni en " BRAE_SOURCE_APP_DIR);
+  throw Error(
+      "No se encuentra la carpeta 'app' del programa (plantillas, archivos estáticos y "
+      "catálogos UC) junto al ejecutable ni en " BRAE_SOURCE_APP_DIR);
 }
 
-fs::path app_parent_folder() { return app_folder().parent_path(); }
+fs::path app_parent_folder() {
+  return app_folder().parent_path();
+}
 
 }  // namespace brae

@@ -97,6 +97,7 @@ class EjemploCommand : public ::testing::Test {
     again_ = new Operator(make("again", 7));
     other_ = new Operator(make("other", 8));
   }
+  void SetUp() override { ASSERT_TRUE(setup_error_.empty()) << setup_error_; }
   static void TearDownTestSuite() {
     delete first_;
     delete again_;
@@ -111,8 +112,13 @@ class EjemploCommand : public ::testing::Test {
     const int status = run("ejemplo --salida '" + out.string() + "' --filas " +
                                std::to_string(kRows) + " --semilla " + std::to_string(seed),
                            *folder_ / (name + ".log"));
-    EXPECT_EQ(status, 0) << contents(*folder_ / (name + ".log"));
-    if (status != 0) return {};
+    // A failure here must fail every test of the suite: gtest reports failures of
+    // SetUpTestSuite as skipped tests, which the test runner counts as passed.
+    if (status != 0) {
+      setup_error_ += "ejemplo " + name + " exited " + std::to_string(status) + ": " +
+                      contents(*folder_ / (name + ".log"));
+      return {};
+    }
     return {xlsx::read_workbook_file(out / "BRA0.xlsx"),
             xlsx::read_workbook_file(out / "Listas.xlsx"),
             xlsx::read_workbook_file(out / kInventory)};
@@ -140,6 +146,7 @@ class EjemploCommand : public ::testing::Test {
   }
 
   static fs::path* folder_;
+  static std::string setup_error_;
   static reference::Catalogues* catalogues_;
   static Operator* first_;
   static Operator* again_;
@@ -147,6 +154,7 @@ class EjemploCommand : public ::testing::Test {
 };
 
 fs::path* EjemploCommand::folder_ = nullptr;
+std::string EjemploCommand::setup_error_;
 reference::Catalogues* EjemploCommand::catalogues_ = nullptr;
 Operator* EjemploCommand::first_ = nullptr;
 Operator* EjemploCommand::again_ = nullptr;
