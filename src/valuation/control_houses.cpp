@@ -68,9 +68,17 @@ Table count_bays_and_cells(Table df) {
       if (counts.has(kind)) kept.push_back(kind);
     }
     Table per_group = pivot_columns(counts, kept);
-    for (const auto& [kind, column] : kBayAndCellCounts)
-      per_group.rename({{kind, column}});
-    join_columns(df, per_group, kCountKeys);
+    // A kind that no counted unit has still takes its place, bays before cells.
+    std::vector<std::string> ordered = kCountKeys;
+    for (const auto& [kind, column] : kBayAndCellCounts) {
+      if (per_group.has(kind)) {
+        per_group.rename({{kind, column}});
+      } else {
+        per_group.set(column, Cell(0));
+      }
+      ordered.push_back(column);
+    }
+    join_columns(df, per_group.select(ordered), kCountKeys);
   }
   for (const auto& [kind, column] : kBayAndCellCounts) {
     if (!df.has(column)) df.set(column, Cell(0));

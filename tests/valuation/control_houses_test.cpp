@@ -124,6 +124,26 @@ TEST(ControlHouses, AreaCountsGeneralAreaBaysAndCellsOfItsYear) {
   EXPECT_EQ(valued.at(0, "IUS"), Cell("0010"));
 }
 
+TEST(ControlHouses, BayAndCellCountsStandInTheirOrderWhateverKindsAreCounted) {
+  static const struct {
+    const char* name;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"bays and cells", {{}, cell_unit()}},
+      {"only cells", {cell_unit()}},
+      {"only bays", {{}}},
+      {"nothing counted", {{{"TipoBahiaCeldaMC", Cell()}}}},
+  };
+  const std::size_t own_columns = units_with_base_value().size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Table counted = count_bays_and_cells(sheet(c.rows));
+    ASSERT_EQ(counted.width(), own_columns + 2);
+    EXPECT_EQ(counted.columns()[own_columns], "Num_Bahias");
+    EXPECT_EQ(counted.columns()[own_columns + 1], "Num_Celdas");
+  }
+}
+
 TEST(ControlHouses, GeneralAreaDependsOnTheHighestLevelOfTheSameInventoryType) {
   static const struct {
     const char* name;
