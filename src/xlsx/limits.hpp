@@ -34,6 +34,8 @@ inline constexpr std::size_t kMaxSharedStrings = 20'000'000;
 //! Cell styles and number formats of styles.xml (the spreadsheet program
 //! itself allows about 64,000).
 inline constexpr std::size_t kMaxCellStyles = 1'000'000;
+//! Nesting of XML elements in any part (workbooks nest about ten deep).
+inline constexpr std::size_t kMaxXmlDepth = 256;
 //! Longest single tag or text run the sheet scanner holds at once.
 inline constexpr std::size_t kMaxXmlTokenBytes = 64u << 20;
 

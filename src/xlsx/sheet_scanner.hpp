@@ -2,11 +2,11 @@
 // are the bulk of a workbook, so they are not parsed by a general XML library:
 // the scanner walks the bytes once, hands start and end tags (names without
 // their namespace prefix) to a handler, takes the common "<v>value</v></c>" of
-// a cell in one step, and decodes text only where the handler collects it. It accepts the XML that spreadsheet programs write and refuses
-// the rest: a document type or entity declaration, an entity other than the
-// five predefined ones and character references, mismatched or unclosed tags,
-// text outside the root element, a UTF-16 encoding, or a single tag or text
-// longer than kMaxXmlTokenBytes.
+// a cell in one step, and decodes text only where the handler collects it. It accepts the XML that
+// spreadsheet programs write and refuses the rest: a document type or entity declaration, an entity
+// other than the five predefined ones and character references, mismatched or unclosed tags, text
+// outside the root element, a UTF-16 encoding, or a single tag or text longer than
+// kMaxXmlTokenBytes.
 //
 // Handler: start(local_name, attributes, self_closing), end(local_name),
 // collecting() (true while text is wanted) and text() (the string it goes to).
@@ -237,7 +237,12 @@ void SheetScanner::run(Handler& handler) {
       if (root_seen_) fail("no es XML válido: tiene más de un elemento raíz");
       root_seen_ = true;
     }
-    if (!self_closing) open_tags_.push_back(name_hash(name));
+    if (!self_closing) {
+      if (open_tags_.size() >= kMaxXmlDepth) {
+        fail("anida elementos XML a más de " + std::to_string(kMaxXmlDepth) + " niveles");
+      }
+      open_tags_.push_back(name_hash(name));
+    }
     const auto colon = name.rfind(':');
     handler.start(colon == std::string_view::npos ? name : name.substr(colon + 1),
                   inner.substr(name_end), self_closing);

@@ -7,6 +7,8 @@
 #include <exception>
 #include <memory>
 
+#include "xlsx/limits.hpp"
+
 namespace brae::xlsx {
 namespace {
 
@@ -15,6 +17,8 @@ struct ParseState {
   XmlHandler* handler;
   bool doctype = false;
   std::exception_ptr failure;
+  std::size_t depth = 0;
+  bool too_deep = false;
 };
 
 // Expat is C: an exception must not cross it, so it is kept and the parse stopped.
@@ -31,11 +35,17 @@ void guarded(ParseState* state, F&& f) {
 
 void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto* state = static_cast<ParseState*>(data);
+  if (++state->depth > kMaxXmlDepth) {
+    state->too_deep = true;
+    XML_StopParser(state->parser, XML_FALSE);
+    return;
+  }
   guarded(state, [&] { state->handler->start(local_name(name), XmlAttributes(attributes)); });
 }
 
 void on_end(void* data, const XML_Char* name) {
   auto* state = static_cast<ParseState*>(data);
+  --state->depth;
   guarded(state, [&] { state->handler->end(local_name(name)); });
 }
 
@@ -76,7 +86,7 @@ void parse_xml_part(ZipPackage& package, std::string_view part, XmlHandler& hand
   std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"),
                                                                  XML_ParserFree);
   if (!parser) package.fail("no se pudo leer: memoria insuficiente.");
-  ParseState state{parser.get(), &handler, false, nullptr};
+  ParseState state{parser.get(), &handler, false, nullptr, 0, false};
   XML_SetUserData(parser.get(), &state);
   XML_SetElementHandler(parser.get(), on_start, on_end);
   XML_SetCharacterDataHandler(parser.get(), on_text);
@@ -90,6 +100,10 @@ void parse_xml_part(ZipPackage& package, std::string_view part, XmlHandler& hand
     if (state.doctype) {
       package.fail("contiene una declaración DTD o de entidades XML en la parte " + where +
                    ", que no se admite por seguridad.");
+    }
+    if (state.too_deep) {
+      package.fail("anida elementos XML a más de " + std::to_string(kMaxXmlDepth) +
+                   " niveles en la parte " + where + ".");
     }
     if (status != XML_STATUS_OK) {
       package.fail("está dañado: la parte " + where + " no es XML válido (línea " +

@@ -234,6 +234,26 @@ TEST(HostileFiles, EndInAnErrorNamingFileAndPart) {
                             "<styleSheet><cellXfs>" + xfs + "</cellXfs></styleSheet>"));
        },
        {"estilos", "xl/styles.xml"}},
+      {"elements nested without end in a sheet",
+       [] {
+         std::string deep;
+         for (int i = 0; i < 100'000; ++i)
+           deep += "<a>";
+         return sheet_package(with_header(deep));
+       },
+       {"niveles", "Hoja1"}},
+      {"elements nested without end in the workbook",
+       [] {
+         Parts parts = workbook_parts({{"Hoja1", with_header("")}});
+         std::string deep;
+         for (int i = 0; i < 100'000; ++i)
+           deep += "<a>";
+         for (auto& [name, content] : parts) {
+           if (name == "xl/workbook.xml") content.insert(content.find("<sheets>"), deep);
+         }
+         return test::zip_bytes(parts);
+       },
+       {"niveles", "xl/workbook.xml"}},
       {"empty file", [] { return std::string(); }, {"vacío"}},
       {"CSV renamed", [] { return std::string("Nombre;Valor\n1;2\n"); }, {"CSV"}},
       {"encrypted workbook",
