@@ -48,22 +48,42 @@ Matches match_rows(const Table& left, const Table& right, const std::vector<std:
     tail[g] = r;
   }
 
+  // Probes are independent: long left tables are probed in slices on several
+  // threads, each slice's matches kept in order and joined end to end.
+  const std::size_t n = left.rows();
+  const std::size_t slices = n >= detail::kParallelGrain ? detail::kMaxThreads : 1;
+  const std::size_t step = (n + slices - 1) / slices;
+  std::vector<Matches> parts(slices);
+  detail::parallel_tasks(slices, slices > 1, [&](std::size_t s) {
+    Matches& part = parts[s];
+    const std::size_t begin = std::min(n, s * step), end = std::min(n, begin + step);
+    part.left.reserve(end - begin);
+    part.right.reserve(end - begin);
+    for (std::size_t l = begin; l < end; ++l) {
+      // Probes land at random in the table: fetch a later probe's slot early.
+      if (l + kProbeAhead < end) index.prefetch(left_keys.hash(l + kProbeAhead));
+      std::uint32_t g = index.find(left_keys, l);
+      if (g == detail::KeyTable::kAbsent) {
+        part.left.push_back(l);
+        part.right.push_back(kNoRow);
+        continue;
+      }
+      for (std::size_t r = head[g]; r != kNoRow; r = next[r]) {
+        part.left.push_back(l);
+        part.right.push_back(r);
+      }
+    }
+  });
+  if (slices == 1) return std::move(parts[0]);
   Matches matches;
-  matches.left.reserve(left.rows());
-  matches.right.reserve(left.rows());
-  for (std::size_t l = 0; l < left.rows(); ++l) {
-    // Probes land at random in the table: fetch a later probe's slot early.
-    if (l + kProbeAhead < left.rows()) index.prefetch(left_keys.hash(l + kProbeAhead));
-    std::uint32_t g = index.find(left_keys, l);
-    if (g == detail::KeyTable::kAbsent) {
-      matches.left.push_back(l);
-      matches.right.push_back(kNoRow);
-      continue;
-    }
-    for (std::size_t r = head[g]; r != kNoRow; r = next[r]) {
-      matches.left.push_back(l);
-      matches.right.push_back(r);
-    }
+  std::size_t total = 0;
+  for (const Matches& part : parts)
+    total += part.left.size();
+  matches.left.reserve(total);
+  matches.right.reserve(total);
+  for (const Matches& part : parts) {
+    matches.left.insert(matches.left.end(), part.left.begin(), part.left.end());
+    matches.right.insert(matches.right.end(), part.right.begin(), part.right.end());
   }
   return matches;
 }

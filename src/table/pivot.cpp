@@ -3,9 +3,9 @@
 // spread column.
 //
 // Rows with an empty index or spread value take no part. Each row is given its
-// index group and spread group through hash tables of distinct keys; results are
-// accumulated per (group, spread) cell. Empty results are dropped, so an index
-// row or spread column none of whose results survive does not appear; the rest
+// index group and its spread group (row_groups.hpp); results are accumulated per
+// (group, spread) cell, in a grid or, when that would be too sparse, a hash map. Empty results are
+// dropped, so an index row or spread column none of whose results survive does not appear; the rest
 // come in ascending key order, and absent combinations take the fill value.
 #include <algorithm>
 #include <numeric>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "table/parallel.hpp"
 #include "table/table.hpp"
 
 namespace brae::detail {
@@ -22,23 +23,14 @@ std::uint64_t combine(std::uint64_t seed, std::uint64_t h) noexcept {
 
 RowKeys::RowKeys(std::vector<const Column*> columns, std::size_t rows)
     : columns_(std::move(columns)), hashes_(rows, 0) {
-  for (std::size_t k = 0; k < columns_.size(); ++k) {
-    const Column& column = *columns_[k];
-    if (k == 0) {
-      for (std::size_t r = 0; r < rows; ++r)
-        hashes_[r] = hash_value(column[r]);
-    } else {
-      for (std::size_t r = 0; r < rows; ++r)
-        hashes_[r] = combine(hashes_[r], hash_value(column[r]));
+  parallel_for(rows, kParallelGrain, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+      const Column& column = *columns_[k];
+      for (std::size_t r = begin; r < end; ++r) {
+        hashes_[r] = k == 0 ? hash_value(column[r]) : combine(hashes_[r], hash_value(column[r]));
+      }
     }
-  }
-}
-
-bool RowKeys::has_empty(std::size_t row) const noexcept {
-  for (const Column* column : columns_) {
-    if ((*column)[row].empty()) return true;
-  }
-  return false;
+  });
 }
 
 KeyTable::KeyTable(const RowKeys& keys, std::size_t expected) : keys_(keys) {
@@ -86,16 +78,6 @@ std::vector<const Column*> key_columns(const Table& table, const std::vector<std
   for (const std::string& name : names)
     columns.push_back(&table[name]);
   return columns;
-}
-
-bool keys_less(const RowKeys& a, std::size_t i, const RowKeys& b, std::size_t j) noexcept {
-  for (std::size_t k = 0; k < a.width(); ++k) {
-    const Cell& x = a.cell(k, i);
-    const Cell& y = b.cell(k, j);
-    if (key_less(x, y)) return true;
-    if (key_less(y, x)) return false;
-  }
-  return false;
 }
 
 }  // namespace brae::detail

@@ -1,9 +1,9 @@
 // Keys made of several columns, and a hash table of distinct keys.
 //
-// Joins, grouping and deduplication hash each row's key once (RowKeys), then
-// put the distinct keys in an open-addressing table (KeyTable) that stores, per
-// distinct key, its hash and one representative row; equality of two keys is
-// that of Cell (empty equals empty, 2 equals 2.0, "5" is not 5).
+// Joins hash each row's key once (RowKeys), then put the distinct keys of the
+// right table in an open-addressing table (KeyTable) that stores, per distinct
+// key, its hash and one representative row; equality of two keys is that of
+// Cell (empty equals empty, 2 equals 2.0, "5" is not 5).
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,6 @@ class RowKeys {
 
   std::size_t rows() const noexcept { return hashes_.size(); }
   std::uint64_t hash(std::size_t row) const noexcept { return hashes_[row]; }
-  //! Whether any cell of the row's key is empty.
-  bool has_empty(std::size_t row) const noexcept;
   //! Whether row `i` of this key equals row `j` of `other` (same key columns).
   bool same(std::size_t i, const RowKeys& other, std::size_t j) const noexcept {
     if (columns_.size() == 1) return (*columns_[0])[i] == (*other.columns_[0])[j];
@@ -30,15 +28,6 @@ class RowKeys {
     }
     return true;
   }
-  //! Hints the processor to fetch the cells of a row's key.
-  void prefetch(std::size_t row) const noexcept {
-    for (const Column* column : columns_)
-      __builtin_prefetch(column->data() + row);
-  }
-  const Cell& cell(std::size_t key, std::size_t row) const noexcept {
-    return (*columns_[key])[row];
-  }
-  std::size_t width() const noexcept { return columns_.size(); }
 
  private:
   std::vector<const Column*> columns_;
@@ -97,8 +86,5 @@ class KeyTable {
 
 //! Columns of a table by name, for keys (an Error names a missing one).
 std::vector<const Column*> key_columns(const Table& table, const std::vector<std::string>& names);
-
-//! Lexicographic key_less over two rows' keys.
-bool keys_less(const RowKeys& a, std::size_t i, const RowKeys& b, std::size_t j) noexcept;
 
 }  // namespace brae::detail
