@@ -59,8 +59,9 @@ Table build_line_table(const Table& basic_lines) {
   Table sheet = basic_lines;
   sheet.set_name(kBasicSheet);
   sheet.require({"IUL", "Tensión de operación", "Nivel"});
-  // Identifiers must be line numbers; refusing a bad one here names its row.
-  four_digit_IUL(sheet, "La hoja \"formato3_basicaLineas\"", true);
+  // Identifiers are read as line numbers only when the line rule joins the
+  // table: a row dropped here never has to be one. The table keeps the rows'
+  // labels as read, so that error still names the sheet's row.
   const Table with_voltage = sheet.filter(not_empty(sheet["Tensión de operación"]));
   return deduplicate(with_voltage, {"IUL"}, Keep::First)
       .select({"IUL", "Tensión de operación", "Nivel"});

@@ -188,6 +188,27 @@ TEST(LineRule, BaseYearDecidesBetweenReportedAndComputedCost) {
   }
 }
 
+TEST(LineRule, BasicRowsOutsideTheLineTableNeverEndTheRun) {
+  // Rows without a voltage, and later rows of a line already listed, are not
+  // in the line table, so their identifiers are never brought to four digits.
+  static const struct {
+    const char* name;
+    std::vector<std::vector<Cell>> basic;
+  } cases[] = {
+      {"row without voltage", {{"L-7", Cell(), 1}, {7, 34.5, 3}}},
+      {"later row of a listed line", {{7, 34.5, 3}, {7, 13.2, 2}, {"L-7", Cell(), 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineRun run;
+    const Table valued = run.value(line_sheet({{}}), basic_lines(c.basic));
+    ASSERT_EQ(valued.rows(), 1u);
+    EXPECT_EQ(valued.at(0, "NT_linea"), Cell(3));
+  }
+  // Without line units to value, the line table is built and never joined.
+  EXPECT_NO_THROW(build_line_table(basic_lines({{"L-7", 34.5, 3}})));
+}
+
 TEST(LineRule, RefusesBadInputNamingSheetColumnAndRow) {
   static const struct {
     const char* name;
