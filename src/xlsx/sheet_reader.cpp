@@ -261,8 +261,11 @@ Presence SheetBuilder::cell_value(Cell& out) {
       return Presence::Value;
     }
     case CellType::Boolean: {
-      const std::string_view flag = trimmed(value_);
+      std::string_view flag = trimmed(value_);
       if (flag.empty()) return Presence::Absent;
+      // Some programs write the words instead of 1 and 0.
+      if (flag == "true" || flag == "TRUE") flag = "1";
+      if (flag == "false" || flag == "FALSE") flag = "0";
       bool ok = false;
       const std::uint32_t v = parse_count(flag, ok);
       if (!ok)

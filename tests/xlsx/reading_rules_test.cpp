@@ -56,7 +56,8 @@ TEST(ReadingRules, HeaderTextsMarkersAndEmptyRows) {
       "<row><c t=\"s\"><v>5</v></c><c><v>12.5</v></c><c t=\"s\"><v>6</v></c><c t=\"b\"><v>0</v></c>"
       "<c t=\"str\"><f>\"9\"</f><v>9</v></c></row>"
       "<row r=\"5\"><c r=\"A5\" t=\"s\"><v>8</v></c><c r=\"B5\"><v>3</v></c>"
-      "<c r=\"C5\" t=\"s\"><v>7</v></c><c r=\"E5\" t=\"inlineStr\"><is><t>nan</t></is></c></row>"
+      "<c r=\"C5\" t=\"s\"><v>7</v></c><c r=\"D5\" t=\"b\"><v>true</v></c><c r=\"E5\" "
+      "t=\"inlineStr\"><is><t>nan</t></is></c></row>"
       "<row r=\"7\"><c r=\"A7\" s=\"1\"/><c r=\"F7\" s=\"1\"><v></v></c></row>";
   const Workbook book = read(workbook_parts({{"Reglas", worksheet(rows)}}, shared));
   const Table& t = book.sheet("Reglas");
@@ -66,7 +67,7 @@ TEST(ReadingRules, HeaderTextsMarkersAndEmptyRows) {
   expect_column(t, "Nombre", {Cell("  con espacios "), Cell("017"), Cell(), Cell("AB&C")});
   expect_column(t, "Valor", {Cell(12.0), Cell(12.5), Cell(), Cell(3.0)});
   expect_column(t, "Nombre.1", {Cell(), Cell("Rico"), Cell(), Cell()});
-  expect_column(t, "Unnamed: 3", {Cell("True"), Cell("False"), Cell(), Cell()});
+  expect_column(t, "Unnamed: 3", {Cell("True"), Cell("False"), Cell(), Cell("True")});
   expect_column(t, "Nombre.1.1", {Cell(), Cell("9"), Cell(), Cell()});
   EXPECT_EQ(t.labels(), (std::vector<std::int64_t>{0, 1, 2, 3}));
 }
