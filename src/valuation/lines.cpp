@@ -72,7 +72,10 @@ Table value_lineas(const Table& rows, RunState& state) {
   Table input = rows;
   input.set_name(kSheet);
   // Refused before the rows are reordered, so the message names the row as read.
-  four_digit_IUL(input, "La hoja \"formato7_UC_lineas\"", true);
+  // A BRAFO row's own line is replaced by the cross-reference, so only the
+  // INVA and INVTR rows are read here.
+  four_digit_IUL(input.filter(ne(input["Tipo Inventario"], Cell("BRAFO"))),
+                 "La hoja \"formato7_UC_lineas\"", true);
   // Set before the cross-reference, so the inventory rows it copies from carry it.
   input.set("Factor44", Cell(1));
 

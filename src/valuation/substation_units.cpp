@@ -49,14 +49,16 @@ std::string missing_column(std::string_view column) {
 }
 
 // The sheet's own columns that the rule reads before any join has renamed or
-// reordered the rows, checked here so that an error can name the row.
+// reordered the rows, checked here so that an error can name the row. A BRAFO
+// unit's own "IUS" is replaced by the cross-reference, so it is not read.
 void check_sheet(const Table& rows) {
   if (!rows.has(kTransformerReference)) throw Error(missing_column(kTransformerReference));
   if (!rows.has("IUS")) throw Error(missing_column("IUS"));
   const Column& ius = rows["IUS"];
+  const Mask brafo = eq(rows["Tipo Inventario"], Cell("BRAFO"));
   for (std::size_t row = 0; row < rows.rows(); ++row) {
     const Cell& value = ius[row];
-    if (!value.is_text() || is_digit_text(value.as_text())) continue;
+    if (brafo[row] || !value.is_text() || is_digit_text(value.as_text())) continue;
     throw Error("La hoja \"" + std::string(kSubstationSheet) + "\", columna \"IUS\", fila " +
                 std::to_string(rows.labels()[row] + kFirstDataRow) + ": el valor \"" +
                 std::string(value.as_text()) +

@@ -188,6 +188,19 @@ TEST(LineRule, BaseYearDecidesBetweenReportedAndComputedCost) {
   }
 }
 
+TEST(LineRule, BrafoRowsTakeTheLineOfTheAssetFoundWhateverTheyReport) {
+  // The cross-reference replaces a BRAFO row's own "IUL", so a line the
+  // operator wrote as text plays no part.
+  LineRun run;
+  run.bra0 = bra0_with_lines({{10, 2017, "INVA", "I", 7, 1}});
+  const Table valued =
+      run.value(line_sheet({{.type = "BRAFO", .id = 10, .iul = "L-9", .exit_year = 2022}}),
+                basic_lines({{7, 34.5, 3}}));
+  ASSERT_EQ(valued.rows(), 1u);
+  EXPECT_EQ(valued.at(0, "IUL"), Cell("0007"));
+  EXPECT_EQ(valued.at(0, "NT_linea"), Cell(3));
+}
+
 TEST(LineRule, BasicRowsOutsideTheLineTableNeverEndTheRun) {
   // Rows without a voltage, and later rows of a line already listed, are not
   // in the line table, so their identifiers are never brought to four digits.

@@ -183,6 +183,24 @@ TEST(SubstationUnits, BrafoUnitsComeLastWithTheirResidualValue) {
   EXPECT_NEAR(valued.at(1, "ValorReconocido").as_double(), 1000 * 0.94 * (1 - 20.0 / 25), 1e-9);
 }
 
+TEST(SubstationUnits, BrafoUnitsTakeTheSubstationOfTheAssetFoundWhateverTheyReport) {
+  // The cross-reference replaces a BRAFO unit's own "IUS", so a substation the
+  // operator wrote as text plays no part.
+  SmallRun run;
+  run.bra0 = small_bra0({}, {{{"IUA", Cell(7)}, {"TipoUC", Cell("Bahia")}, {"IUS", Cell(3)}}});
+  RunState state = run.state();
+  const Table rows = sheet_of(kSheet, substation_columns(),
+                              {unit("7", "N4S1",
+                                    {{"Tipo Inventario", Cell("BRAFO")},
+                                     {"Año salida operación", Cell(2020)},
+                                     {"IUS", Cell("SE-3")}})});
+
+  const Table valued = value_UC_SE(rows, state);
+
+  ASSERT_EQ(valued.rows(), 1u);
+  EXPECT_EQ(valued.at(0, "IUS"), Cell("0003"));
+}
+
 TEST(SubstationUnits, MissingInputsEndTheRunNamingWhatIsMissing) {
   static const struct {
     const char* name;
