@@ -1,9 +1,12 @@
 // valorador: the local application (no command) and its batch commands.
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 #include "shell/commands.hpp"
+#include "xlsx/scratch.hpp"
 
 #ifndef BRAE_VERSION
 #define BRAE_VERSION "0.0.0"
@@ -24,6 +27,14 @@ constexpr const char* kUsage =
     "       Escribe un operador sintético de ejemplo (BRA0, Listas e inventario).\n"
     "     valorador --help | --version\n";
 
+// A command leaves no trace in the user's folder: its scratch directory goes
+// once it is empty (a directory still in use by another process is not).
+int without_scratch_left(int status) {
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::current_path(ignored) / brae::kCacheDirName, ignored);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,10 +48,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   const brae::cli::Args rest(argv + (argc > 1 ? 2 : 1), argv + argc);
-  if (command == "leer") return brae::cli::run_leer(rest);
-  if (command == "valorar") return brae::cli::run_valorar(rest);
-  if (command == "resumir") return brae::cli::run_resumir(rest);
-  if (command == "ejemplo") return brae::cli::run_ejemplo(rest);
+  if (command == "leer") return without_scratch_left(brae::cli::run_leer(rest));
+  if (command == "valorar") return without_scratch_left(brae::cli::run_valorar(rest));
+  if (command == "resumir") return without_scratch_left(brae::cli::run_resumir(rest));
+  if (command == "ejemplo") return without_scratch_left(brae::cli::run_ejemplo(rest));
   if (!command.empty() && command.rfind("--", 0) != 0) {
     std::cerr << "Orden desconocida: " << command << "\n" << kUsage;
     return 2;
