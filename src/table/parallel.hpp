@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -48,7 +49,13 @@ void parallel_for(std::size_t n, std::size_t grain, F&& f) {
   const std::size_t step = (n + slices - 1) / slices;
   for (std::size_t s = 1; s < slices; ++s) {
     std::size_t begin = s * step, end = std::min(n, begin + step);
-    if (begin < end) threads.emplace_back(run, begin, end);
+    if (begin >= end) continue;
+    // A thread the system refuses leaves its slice to the calling thread.
+    try {
+      threads.emplace_back(run, begin, end);
+    } catch (const std::system_error&) {
+      run(begin, end);
+    }
   }
   run(0, std::min(n, step));
   for (std::thread& t : threads)
@@ -80,8 +87,14 @@ void parallel_tasks(std::size_t count, bool worth_threads, F&& f) {
   };
   std::vector<std::thread> threads;
   threads.reserve(workers - 1);
-  for (std::size_t w = 1; w < workers; ++w)
-    threads.emplace_back(work);
+  for (std::size_t w = 1; w < workers; ++w) {
+    // A thread the system refuses leaves its share to the others.
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (std::thread& t : threads)
     t.join();

@@ -89,6 +89,14 @@ TEST(Table, ASetOnATableWithoutColumnsGivesItsRows) {
   EXPECT_EQ(shown_rows(with_columns), (Shown{"1 | \"b\""}));
 }
 
+TEST(Table, FromColumnsRefusesColumnsOfAnotherLength) {
+  EXPECT_THROW(Table::from_columns("t", {"a"}, {Column(2)}, {0, 1, 2}), Error);
+  EXPECT_THROW(Table::from_columns("t", {"a", "b"}, {Column(2)}, {0, 1}), Error);
+  Table t = Table::from_columns("t", {"a"}, {Column{Cell(1), Cell(2)}}, {5, 9});
+  EXPECT_EQ(t.labels(), (Labels{5, 9}));
+  EXPECT_THROW(t.set_labels({1}), Error);
+}
+
 struct ErrorCase {
   const char* name;
   std::function<void()> action;
