@@ -74,7 +74,7 @@ Table value_lineas(const Table& rows, RunState& state) {
   // Refused before the rows are reordered, so the message names the row as read.
   // A BRAFO row's own line is replaced by the cross-reference, so only the
   // INVA and INVTR rows are read here.
-  four_digit_IUL(input.filter(ne(input["Tipo Inventario"], Cell("BRAFO"))),
+  four_digit_IUL(input.select({"IUL"}).filter(ne(input["Tipo Inventario"], Cell("BRAFO"))),
                  "La hoja \"formato7_UC_lineas\"", true);
   // Set before the cross-reference, so the inventory rows it copies from carry it.
   input.set("Factor44", Cell(1));
