@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <mutex>
 
 #include "table/error.hpp"
 #include "xlsx/scratch.hpp"
@@ -98,6 +99,14 @@ void write_table(lxw_worksheet* sheet, const std::string& name, const Table& tab
   }
 }
 
+//! libxlsxwriter stamps each workbook's creation time through gmtime(), whose
+//! result lives in one buffer of the process: two workbooks finished at once
+//! (two downloads served together) would share it. Finishing is taken in turn.
+std::mutex& finishing_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 // On a failure the unfinished workbook is freed without being written out.
 struct WorkbookDiscarder {
   void operator()(lxw_workbook* book) const noexcept { lxw_workbook_free(book); }
@@ -127,7 +136,11 @@ void write_to(const Workbook& workbook, const std::filesystem::path& file,
     if (sheet == nullptr) throw Error("No se pudo crear la hoja \"" + name + "\".");
     write_table(sheet, name, workbook.at(s), options.row_labels);
   }
-  const lxw_error closed = workbook_close(book.release());
+  lxw_error closed = LXW_NO_ERROR;
+  {
+    const std::lock_guard finishing(finishing_mutex());
+    closed = workbook_close(book.release());
+  }
   if (closed != LXW_NO_ERROR) {
     throw Error("No se pudo terminar el libro xlsx: " + std::string(lxw_strerror(closed)) + ".");
   }
