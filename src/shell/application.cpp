@@ -1,0 +1,38 @@
+// Building the application object, in the order: base folder, template and
+// static folders, settings, anti-forgery keys, reference data.
+#include "shell/application.hpp"
+
+#include <iostream>
+
+#include "shell/app_paths.hpp"
+#include "summary/summary.hpp"
+#include "table/error.hpp"
+#include "valuation/valuation.hpp"
+
+namespace brae::shell {
+namespace fs = std::filesystem;
+
+ModuleComputations default_module_computations() {
+  return {valuation::value_upload, summary::summarize_upload};
+}
+
+std::unique_ptr<Application> create_app(AppOptions options) {
+  auto app = std::make_unique<Application>();
+  app->base_folder = options.app_folder.empty() ? app_folder() : options.app_folder;
+  app->template_folder = app->base_folder / "templates";
+  app->static_folder = app->base_folder / "static";
+  std::error_code ec;
+  if (!fs::is_directory(app->template_folder, ec)) {
+    throw Error("No se encuentra la carpeta de plantillas " + app->template_folder.string());
+  }
+  app->config =
+      options.config ? std::move(*options.config) : Config::load(app->base_folder.parent_path());
+  app->keys = SessionKeys::derive(app->config.SECRET_KEY);
+  app->catalogues = options.catalogues ? std::move(*options.catalogues)
+                                       : reference::load_catalogues(app->base_folder / "aux_files");
+  app->modules = options.modules ? std::move(*options.modules) : default_module_computations();
+  app->console = options.console ? options.console : &std::cout;
+  return app;
+}
+
+}  // namespace brae::shell

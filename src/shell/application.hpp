@@ -1,0 +1,77 @@
+// The application object: its folders (templates, static files, catalogues),
+// its settings, the keys of its session cookie and tokens, the UC catalogues
+// loaded at start, the two module computations, and the run-time input store
+// once created. One per serving process; the tests build their own with their
+// own settings and folders.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "reference/catalogues.hpp"
+#include "shell/config.hpp"
+#include "shell/session.hpp"
+#include "valuation/run_state.hpp"
+
+namespace brae::shell {
+
+class RuntimeStore;
+
+//! The computations behind the two module forms. They get the upload's bytes and
+//! the user's file name and return the xlsx bytes of the download; any failure
+//! is an exception that the page's failure path reports.
+struct ModuleComputations {
+  std::function<std::string(std::string_view upload, const std::string& file_name,
+                            const valuation::ReferenceInputs& inputs,
+                            const reference::Catalogues& catalogues, std::ostream& out)>
+      value_upload;
+  std::function<std::string(std::string_view upload, const std::string& file_name,
+                            std::ostream& out)>
+      summarize_upload;
+};
+
+//! The valuation and the summary of this program.
+ModuleComputations default_module_computations();
+
+struct Application {
+  std::filesystem::path base_folder;
+  std::filesystem::path template_folder;
+  std::filesystem::path static_folder;
+  Config config;
+  SessionKeys keys;
+  reference::Catalogues catalogues;
+  ModuleComputations modules;
+  //! Progress lines, warnings and error traces (std::cout in the program).
+  std::ostream* console = nullptr;
+
+  //! Serialises a setup's saving and reading of its files with a summary's
+  //! emptying of the upload folder.
+  std::mutex upload_folder_mutex;
+
+  std::once_flag runtime_store_created;
+  std::shared_ptr<RuntimeStore> runtime_store;
+};
+
+struct AppOptions {
+  //! The folder app/; app_folder() when empty.
+  std::filesystem::path app_folder;
+  //! The settings; Config::load beside the app folder when absent.
+  std::optional<Config> config;
+  //! The catalogues; read from app/aux_files when absent.
+  std::optional<reference::Catalogues> catalogues;
+  //! The module computations; the program's own when absent.
+  std::optional<ModuleComputations> modules;
+  std::ostream* console = nullptr;
+};
+
+//! Builds the configured application: folders, settings, keys, catalogues.
+//! A missing folder or catalogue file is an Error.
+std::unique_ptr<Application> create_app(AppOptions options = {});
+
+}  // namespace brae::shell

@@ -1,0 +1,38 @@
+// The application's three settings: the key that signs the user's cookie, the
+// folder where the setup saves the reference workbooks, and the largest request
+// body accepted. The key comes from the environment when set and non-empty,
+// else it is a random key made once per process and never shown.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace brae::shell {
+
+//! The largest request body accepted, in bytes (150 MiB): the two reference
+//! workbooks of one setup post count together.
+inline constexpr std::size_t kMaxContentLength = 157286400;
+//! Where the page is served: the loopback interface only.
+inline constexpr const char* kServeHost = "127.0.0.1";
+inline constexpr int kDefaultPort = 5000;
+//! Name of the upload folder, beside the folder app/.
+inline constexpr const char* kUploadFolderName = "uploads";
+//! Bytes of the key made when SECRET_KEY is not set.
+inline constexpr std::size_t kRandomKeyBytes = 32;
+
+struct Config {
+  std::string SECRET_KEY;
+  std::filesystem::path UPLOAD_FOLDER;
+  std::size_t MAX_CONTENT_LENGTH = kMaxContentLength;
+
+  //! The settings of this process: SECRET_KEY from the environment or the
+  //! process's random key, the upload folder "uploads" in `app_parent`.
+  static Config load(const std::filesystem::path& app_parent);
+};
+
+//! 32 random bytes from OpenSSL, made on the first call and the same for the
+//! rest of the process.
+const std::string& process_random_key();
+
+}  // namespace brae::shell

@@ -1,0 +1,318 @@
+// Routes, guards and error answers of the local server, on cpp-httplib.
+#include "shell/server.hpp"
+
+#include <httplib.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <thread>
+
+#include "shell/multipart.hpp"
+#include "shell/page.hpp"
+#include "shell/page_view.hpp"
+#include "shell/runtime_store.hpp"
+#include "table/error.hpp"
+
+namespace brae::shell {
+namespace {
+
+using HandlerResponse = httplib::Server::HandlerResponse;
+
+//! Where the pre-routing step keeps the posted Content-Type (see below).
+constexpr const char* kPostedContentType = "X-Valorador-Posted-Content-Type";
+
+constexpr const char* kExpiredTitle = "La página ha caducado";
+constexpr const char* kExpiredMessage =
+    "El formulario ya no es válido: la página se abrió hace más de una hora o el programa se ha "
+    "reiniciado desde entonces. Vuelva a cargar la página e inténtelo de nuevo.";
+constexpr const char* kMalformedTitle = "Solicitud no válida";
+constexpr const char* kMalformedMessage =
+    "El navegador envió un formulario que el programa no puede leer. Vuelva a cargar la página e "
+    "inténtelo de nuevo.";
+constexpr const char* kTooLargeTitle = "Archivos demasiado grandes";
+constexpr const char* kTooLargeMessage =
+    "Lo enviado supera el límite de 150 MiB por envío (los dos archivos de insumos cuentan "
+    "juntos). No se ha procesado nada.";
+constexpr const char* kForbiddenTitle = "Acceso no permitido";
+constexpr const char* kForbiddenMessage =
+    "Esta aplicación solo atiende a páginas abiertas en esta misma máquina, en la dirección que "
+    "muestra la consola del programa.";
+constexpr const char* kNotFoundTitle = "Página no encontrada";
+constexpr const char* kNotFoundMessage = "La aplicación tiene una sola página.";
+constexpr const char* kServerErrorTitle = "Error interno";
+constexpr const char* kServerErrorMessage =
+    "Se produjo un error inesperado. El detalle está en la consola del programa. Vuelva a la "
+    "página e inténtelo de nuevo.";
+constexpr const char* kUnsupportedBodyTitle = "Envío no admitido";
+constexpr const char* kUnsupportedBodyMessage =
+    "El navegador envió los datos en una forma que el programa no admite (por partes o "
+    "comprimidos).";
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+void answer_with_page(const Application& app, httplib::Response& res, int status, const char* title,
+                      const char* message, bool close_connection = false) {
+  res.status = status;
+  std::string body;
+  try {
+    body = render_message(app.template_folder, title, message);
+  } catch (const std::exception&) {
+    body = std::string("<!doctype html><meta charset=\"utf-8\"><title>") + title + "</title><h1>" +
+           title + "</h1><p>" + message + "</p><p><a href=\"/\">Volver a la página</a></p>";
+  }
+  res.set_content(body, "text/html; charset=utf-8");
+  res.set_header("Cache-Control", "no-store");
+  if (close_connection) res.set_header("Connection", "close");
+}
+
+bool is_our_authority(const std::string& authority, int port) {
+  const std::string wanted_port = ":" + std::to_string(port);
+  const std::string value = lower(authority);
+  return value == std::string(kServeHost) + wanted_port || value == "localhost" + wanted_port;
+}
+
+bool is_our_origin(const std::string& origin, int port) {
+  const std::string prefix = "http://";
+  const std::string value = lower(origin);
+  return value.rfind(prefix, 0) == 0 && is_our_authority(value.substr(prefix.size()), port);
+}
+
+//! The declared body length, or nothing when the header is absent or malformed.
+std::optional<std::uint64_t> content_length(const httplib::Request& req, bool& malformed) {
+  malformed = false;
+  if (!req.has_header("Content-Length")) return std::nullopt;
+  if (req.get_header_value_count("Content-Length") > 1) {
+    malformed = true;
+    return std::nullopt;
+  }
+  const std::string text = req.get_header_value("Content-Length");
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    malformed = true;
+    return std::nullopt;
+  }
+  return length;
+}
+
+//! Reads the POST body through the server's reader into `form`; false when the
+//! body is not a well-formed multipart form within the limits.
+bool read_form(const Application& app, const httplib::Request& req,
+               const httplib::ContentReader& reader, FormData& form) {
+  const auto boundary = multipart_boundary(req.get_header_value(kPostedContentType));
+  if (!boundary) {
+    // Not a form of the page: drain it so the connection stays in step.
+    reader([](const char*, std::size_t) { return true; });
+    return false;
+  }
+  MultipartParser parser(*boundary, {app.config.MAX_CONTENT_LENGTH});
+  const bool read = reader([&parser](const char* data, std::size_t length) {
+    return parser.feed(std::string_view(data, length));
+  });
+  if (!read || !parser.finish()) {
+    *app.console << "Solicitud rechazada: formulario mal formado"
+                 << (parser.error().empty() ? "" : " (" + parser.error() + ")") << std::endl;
+    return false;
+  }
+  form = parser.take();
+  return true;
+}
+
+//! The server's content reader runs its own multipart parser whenever the
+//! Content-Type says multipart, and that parser drops the first field when the
+//! first piece of the body read ends inside the opening boundary line. Moving
+//! the posted type aside makes the reader hand over the raw body, which our own
+//! parser reads. The request is the server's own mutable object, lent to the
+//! pre-routing handler as const.
+void hand_raw_body_to_our_parser(const httplib::Request& req) {
+  auto& request = const_cast<httplib::Request&>(req);
+  const std::string posted = request.get_header_value("Content-Type");
+  request.headers.erase(kPostedContentType);
+  request.headers.erase("Content-Type");
+  request.headers.emplace(kPostedContentType, posted);
+  request.headers.emplace("Content-Type", "application/octet-stream");
+}
+
+void answer_page(Application& app, const PageResponse& page, const Session& session,
+                 httplib::Response& res) {
+  res.status = page.status;
+  if (!page.location.empty()) res.set_header("Location", page.location);
+  if (!page.content_disposition.empty()) {
+    res.set_header("Content-Disposition", page.content_disposition);
+  }
+  res.set_header("Cache-Control", "no-store");
+  if (!session.csrf_secret.empty() || !session.flashes.empty()) {
+    res.set_header("Set-Cookie", session_set_cookie(session, app.keys));
+  }
+  res.set_content(page.body, page.content_type.c_str());
+}
+
+}  // namespace
+
+Server::Server(Application& app) : app_(app), http_(std::make_unique<httplib::Server>()) {
+  install_handlers();
+}
+
+Server::~Server() = default;
+
+void Server::install_handlers() {
+  httplib::Server& http = *http_;
+  const std::size_t workers =
+      std::max<std::size_t>(kMinWorkerThreads, std::thread::hardware_concurrency());
+  http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  http.set_payload_max_length(app_.config.MAX_CONTENT_LENGTH);
+  // SO_REUSEADDR only: a restarted server binds at once, while a second program
+  // on the same port still fails (SO_REUSEPORT would let both listen).
+  http.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
+
+  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (!is_our_authority(req.get_header_value("Host"), port_) ||
+        (req.has_header("Origin") && !is_our_origin(req.get_header_value("Origin"), port_))) {
+      answer_with_page(app_, res, 403, kForbiddenTitle, kForbiddenMessage, true);
+      return HandlerResponse::Handled;
+    }
+    if (req.has_header("Transfer-Encoding") ||
+        (req.has_header("Content-Encoding") &&
+         lower(req.get_header_value("Content-Encoding")) != "identity")) {
+      answer_with_page(app_, res, 415, kUnsupportedBodyTitle, kUnsupportedBodyMessage, true);
+      return HandlerResponse::Handled;
+    }
+    bool malformed = false;
+    const auto length = content_length(req, malformed);
+    if (malformed) {
+      answer_with_page(app_, res, 400, kMalformedTitle, kMalformedMessage, true);
+      return HandlerResponse::Handled;
+    }
+    if (length && *length > app_.config.MAX_CONTENT_LENGTH) {
+      answer_with_page(app_, res, 413, kTooLargeTitle, kTooLargeMessage, true);
+      return HandlerResponse::Handled;
+    }
+    hand_raw_body_to_our_parser(req);
+    return HandlerResponse::Unhandled;
+  });
+
+  http.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+    bool malformed = false;
+    const auto length = content_length(req, malformed);
+    if (!length || *length <= app_.config.MAX_CONTENT_LENGTH) return 100;
+    answer_with_page(app_, res, 413, kTooLargeTitle, kTooLargeMessage, true);
+    return 413;
+  });
+
+  http.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+    CurrentApplication current(app_);
+    Session session = read_session(req.get_header_value("Cookie"), app_.keys);
+    const PageResponse page = index(app_, {false, nullptr, &session});
+    answer_page(app_, page, session, res);
+  });
+
+  http.Post("/", [this](const httplib::Request& req, httplib::Response& res,
+                        const httplib::ContentReader& reader) {
+    CurrentApplication current(app_);
+    FormData form;
+    if (!read_form(app_, req, reader, form)) {
+      answer_with_page(app_, res, 400, kMalformedTitle, kMalformedMessage, true);
+      return;
+    }
+    Session session = read_session(req.get_header_value("Cookie"), app_.keys);
+    const TokenCheck token = check_token(form.field(kCsrfFieldName), session, app_.keys);
+    if (token != TokenCheck::valid) {
+      answer_with_page(app_, res, 400, kExpiredTitle, kExpiredMessage);
+      return;
+    }
+    const PageResponse page = index(app_, {true, &form, &session});
+    form = {};
+    answer_page(app_, page, session, res);
+    // A large upload leaves freed memory in the allocator's free lists; give it
+    // back to the system now rather than keep it for the life of the process.
+    malloc_trim(0);
+  });
+
+  http.set_mount_point("/static", app_.static_folder.string());
+
+  http.set_exception_handler(
+      [this](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          print_error_chain(*app_.console, "error no controlado", e);
+        } catch (...) {
+          *app_.console << "Error no controlado sin descripción" << std::endl;
+        }
+        answer_with_page(app_, res, 500, kServerErrorTitle, kServerErrorMessage);
+      });
+
+  http.set_error_handler(
+      httplib::Server::HandlerWithResponse([this](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return HandlerResponse::Unhandled;
+        switch (res.status) {
+          case 404:
+            answer_with_page(app_, res, 404, kNotFoundTitle, kNotFoundMessage);
+            break;
+          case 413:
+            answer_with_page(app_, res, 413, kTooLargeTitle, kTooLargeMessage, true);
+            break;
+          case 500:
+            answer_with_page(app_, res, 500, kServerErrorTitle, kServerErrorMessage);
+            break;
+          default:
+            answer_with_page(app_, res, res.status, kMalformedTitle, kMalformedMessage);
+            break;
+        }
+        return HandlerResponse::Handled;
+      }));
+}
+
+int Server::bind(const std::string& host, int port) {
+  errno = 0;
+  if (port == 0) {
+    port_ = http_->bind_to_any_port(host);
+    if (port_ > 0) return port_;
+  } else if (http_->bind_to_port(host, port)) {
+    port_ = port;
+    return port_;
+  }
+  const int error = errno;
+  throw Error(
+      "No se puede servir en http://" + host + ":" + std::to_string(port) + "/: " +
+      (error != 0 ? std::string(std::strerror(error)) : std::string("puerto no disponible")) +
+      ". ¿Hay otro programa usando ese puerto?");
+}
+
+bool Server::listen() {
+  listen_started_ = true;
+  const bool served = stop_requested_ ? true : http_->listen_after_bind();
+  listen_finished_ = true;
+  return served;
+}
+
+void Server::stop() {
+  stop_requested_ = true;
+  // A stop that comes while listen() is starting must wait until the server
+  // runs, or the server would never see it.
+  if (listen_started_) {
+    while (!http_->is_running() && !listen_finished_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  http_->stop();
+}
+
+bool Server::is_running() const {
+  return http_->is_running();
+}
+
+}  // namespace brae::shell

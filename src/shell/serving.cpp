@@ -1,0 +1,84 @@
+// The serving process's life: signals are taken by one thread of their own
+// (sigtimedwait), which stops the server; everything else runs in the server's
+// workers. At the end the program's scratch directory is removed when empty.
+#include "shell/serving.hpp"
+
+#include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "shell/application.hpp"
+#include "shell/browser.hpp"
+#include "shell/page.hpp"
+#include "shell/server.hpp"
+#include "xlsx/scratch.hpp"
+
+namespace brae::shell {
+namespace {
+
+//! glibc gives every thread that allocates its own arena and keeps freed memory
+//! there; two arenas keep the memory of large uploads from piling up per worker.
+constexpr int kMallocArenas = 2;
+
+}  // namespace
+
+int serve(const ServeOptions& options, std::ostream& out) {
+  mallopt(M_ARENA_MAX, kMallocArenas);
+
+  // Block the stop signals in every thread; the signal thread takes them.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  std::unique_ptr<Application> app;
+  std::unique_ptr<Server> server;
+  try {
+    app = create_app();
+    server = std::make_unique<Server>(*app);
+    server->bind(kServeHost, options.port);
+  } catch (const std::exception& error) {
+    print_error_chain(out, "al iniciar el programa", error);
+    out << "El programa no puede iniciarse." << std::endl;
+    return 1;
+  }
+
+  const std::string address = page_address(server->port());
+  out << "Valorador BRAE sirviendo en " << address
+      << " (si el navegador no se abre, escriba esa dirección). Pulse Ctrl+C para terminar."
+      << std::endl;
+
+  if (options.open_browser) {
+    std::thread([address] {
+      std::this_thread::sleep_for(kBrowserDelay);
+      open_browser(address);
+    }).detach();
+  }
+
+  std::atomic<bool> finished{false};
+  std::thread signal_thread([&] {
+    const timespec tick{0, 200 * 1000 * 1000};
+    while (!finished) {
+      if (sigtimedwait(&stop_signals, nullptr, &tick) > 0) {
+        server->stop();
+        return;
+      }
+    }
+  });
+
+  const bool served = server->listen();
+  finished = true;
+  signal_thread.join();
+
+  std::error_code ec;
+  std::filesystem::remove(std::filesystem::current_path(ec) / kCacheDirName, ec);
+  out << "Servidor detenido." << std::endl;
+  return served ? 0 : 1;
+}
+
+}  // namespace brae::shell

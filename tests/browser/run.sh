@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Runs the browser test against a built valorador: starts it with --no-browser on
+# a free port in a temporary working folder, drives Debian's chromium through
+# playwright-core (test.mjs), stops the server and fails when anything fails.
+# It never skips: a missing chromium or playwright-core is a failure.
+#
+#   tests/browser/run.sh BINARY
+set -euo pipefail
+
+binary=$(realpath "${1:?Uso: run.sh BINARIO}")
+here=$(cd "$(dirname "$0")" && pwd)
+chromium=$(command -v chromium || true)
+if [ -z "$chromium" ]; then
+  echo "No se encuentra chromium en el PATH (paquete chromium de Debian)." >&2
+  exit 1
+fi
+if [ ! -d "$here/node_modules/playwright-core" ]; then
+  (cd "$here" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+fi
+
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir -p "$here/artifacts" "$work/datos"
+
+# Workbooks for the test: a synthetic operator when the program can write one,
+# else the small fixtures of tests/data.
+if "$binary" ejemplo --salida "$work/datos" > "$work/ejemplo.log" 2>&1 &&
+  bra0=$(cd "$work/datos" && ls | grep -i 'bra0' | head -1) &&
+  listas=$(cd "$work/datos" && ls | grep -i 'listas' | head -1) &&
+  inventario=$(cd "$work/datos" && ls | grep -iv 'bra0\|listas' | grep -i '\.xlsx$' | head -1) &&
+  [ -n "$bra0" ] && [ -n "$listas" ] && [ -n "$inventario" ]; then
+  fixtures="$work/datos"
+  expect_download=1
+else
+  fixtures="$here/../data/shell"
+  bra0=BRA0_prueba.xlsx
+  listas=Listas_prueba.xlsx
+  inventario=OR_sin_hojas.xlsx
+  expect_download=0
+fi
+
+(cd "$work" && exec "$binary" --no-browser --port "$port" > "$work/server.log" 2>&1) &
+server_pid=$!
+for _ in $(seq 1 100); do
+  if grep -q "http://127.0.0.1:$port/" "$work/server.log" 2>/dev/null; then break; fi
+  if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if ! grep -q "http://127.0.0.1:$port/" "$work/server.log"; then
+  echo "El programa no llegó a servir la página:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
+
+status=0
+(cd "$here" && VALORADOR_URL="http://127.0.0.1:$port/" CHROMIUM="$chromium" FIXTURES="$fixtures" \
+  BRA0_FILE="$bra0" LISTAS_FILE="$listas" INVENTORY_FILE="$inventario" \
+  EXPECT_DOWNLOAD="$expect_download" ARTIFACTS="$here/artifacts" node test.mjs) || status=$?
+cp "$work/server.log" "$here/artifacts/server.log"
+if [ "$status" -ne 0 ]; then
+  echo "Consola del programa:" >&2
+  cat "$work/server.log" >&2
+fi
+exit "$status"

@@ -1,0 +1,285 @@
+// The page and its three flows over HTTP: setup, module 1 and module 2, with
+// every flashed message and its category, the downloads, the store replaced by
+// a second setup and kept by a failed one, and the upload folder after a summary.
+#include <fstream>
+
+#include "shell/runtime_store.hpp"
+#include "shell_test_support.hpp"
+
+namespace brae::shell::testing {
+namespace {
+
+constexpr const char* kSetupDoneMessage =
+    "Insumos cargados correctamente. Ya puede usar los módulos.";
+constexpr const char* kSetupNeededMessage =
+    "Antes de ejecutar este módulo, cargue los insumos requeridos en la sección superior.";
+
+std::string flash_html(const std::string& category, const std::string& message) {
+  return "alert alert-" + category + " alert-dismissible fade show\" role=\"alert\">\n    " +
+         message + "\n";
+}
+
+bool shows_flash(const std::string& page, const std::string& category, const std::string& message) {
+  return page.find(flash_html(category, message)) != std::string::npos;
+}
+
+class PageFlow : public ::testing::Test {
+ protected:
+  RunningServer server;
+  BrowserClient browser{server.port};
+
+  void load_inputs(const std::string& bra0_sheet = "BRA0_hoja") {
+    const std::string page = browser.page_after(browser.post_form(
+        {bra0_part("BRA0_operador.xlsx", workbook_bytes({bra0_sheet})), listas_part()},
+        "Guardar insumos requeridos"));
+    ASSERT_TRUE(shows_flash(page, "success", kSetupDoneMessage)) << page;
+  }
+};
+
+TEST_F(PageFlow, FirstPageShowsTheThreeFormsWithNoInputsAndNoMessage) {
+  auto page = browser.get();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  for (const char* text : {
+           "Cargue el archivo Excel con el BRA0 del OR",
+           "Cargue el archivo Excel de Listas del BRA0 (trafos, casas de control, bahías y celdas)",
+           "Guardar insumos requeridos",
+           "Cargue el archivo Excel del inventario BRAE ajustado",
+           "Calcular valoración",
+           "Cargue el archivo Excel del inventario BRAE ajustado y revisado",
+           "Generar resumen",
+           "name=\"bra0_file\"",
+           "name=\"listas_file\"",
+           "name=\"brae_file\"",
+           "name=\"brae_rev_file\"",
+           "accept=\".xlsx",
+           "/static/vendor/bootstrap.min.css",
+           "/static/vendor/bootstrap.bundle.min.js",
+           "data-setup-done=\"false\"",
+       }) {
+    EXPECT_NE(page->body.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(count_of(page->body, "name=\"csrf_token\""), 3u);
+  EXPECT_EQ(count_of(page->body, "name=\"submit\""), 3u);
+  EXPECT_EQ(page->body.find("alert-dismissible"), std::string::npos);
+  const std::string cookie = page->get_header_value("Set-Cookie");
+  EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
+  EXPECT_NE(cookie.find("SameSite=Lax"), std::string::npos) << cookie;
+  EXPECT_NE(cookie.find("Path=/"), std::string::npos) << cookie;
+  EXPECT_FALSE(fs::exists(server.upload_folder())) << "no upload folder before the first setup";
+}
+
+TEST_F(PageFlow, StaticFilesAreServedUnderStatic) {
+  for (const char* path : {"/static/style.css", "/static/app.js", "/static/logo.svg"}) {
+    auto file = browser.get(path);
+    ASSERT_TRUE(file) << path;
+    EXPECT_EQ(file->status, 200) << path;
+    EXPECT_FALSE(file->body.empty()) << path;
+  }
+  auto missing = browser.get("/otra");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+}
+
+TEST_F(PageFlow, ModulePostsBeforeSetupWarnAndReadNoFile) {
+  static const struct {
+    const char* field;
+    const char* submit;
+  } cases[] = {{"brae_file", "Calcular valoración"}, {"brae_rev_file", "Generar resumen"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string page = browser.page_after(
+        browser.post_form({{c.field, "Operador_inventario.xlsx", "contenido"}}, c.submit));
+    EXPECT_TRUE(shows_flash(page, "warning", kSetupNeededMessage)) << page;
+    // The message is shown once: the next page has none.
+    EXPECT_EQ(browser.get()->body.find("alert-dismissible"), std::string::npos);
+  }
+  EXPECT_EQ(server.calls.value_calls + server.calls.summarize_calls, 0);
+}
+
+TEST_F(PageFlow, SetupRefusesNamesThatAreNotXlsx) {
+  static const struct {
+    const char* bra0;
+    const char* listas;
+  } cases[] = {
+      {"BRA0.xlsm", "Listas.xlsx"}, {"BRA0.xlsx", "Listas.xlsx.bak"}, {"xlsx", "Listas.xlsx"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.bra0) + " / " + c.listas);
+    const std::string page = browser.page_after(browser.post_form(
+        {bra0_part(c.bra0), listas_part(c.listas)}, "Guardar insumos requeridos"));
+    EXPECT_TRUE(shows_flash(page, "danger", "Ambos archivos deben ser .xlsx")) << page;
+    EXPECT_NE(page.find("data-setup-done=\"false\""), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(server.upload_folder()));
+}
+
+TEST_F(PageFlow, SetupSavesBothFilesUnderTheirLastPathComponentAndLoadsThem) {
+  const std::string page = browser.page_after(
+      browser.post_form({bra0_part("../otra/BRA0.XLSX"), listas_part("..\\otra\\Listas.xlsx")},
+                        "Guardar insumos requeridos"));
+  EXPECT_TRUE(shows_flash(page, "success", kSetupDoneMessage)) << page;
+  EXPECT_NE(page.find("data-setup-done=\"true\""), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(server.upload_folder() / "BRA0_BRA0.XLSX"));
+  EXPECT_TRUE(fs::is_regular_file(server.upload_folder() / "LISTAS_Listas.xlsx"));
+  EXPECT_FALSE(fs::exists(server.working_folder() / "otra"));
+
+  const StoredUploads uploads = _ensure_runtime_store(*server.app)->uploads();
+  EXPECT_EQ(uploads.bra0_path, (server.upload_folder() / "BRA0_BRA0.XLSX").string());
+  EXPECT_EQ(uploads.listas_path, (server.upload_folder() / "LISTAS_Listas.xlsx").string());
+  const StoredDataframes dataframes = _ensure_runtime_store(*server.app)->dataframes();
+  ASSERT_TRUE(dataframes.bra0 && dataframes.listas);
+  EXPECT_EQ(dataframes.bra0->sheet_names(), std::vector<std::string>{"BRA0_hoja"});
+  EXPECT_EQ(dataframes.listas->sheet_names(), std::vector<std::string>{"Listas_hoja"});
+}
+
+TEST_F(PageFlow, SecondSetupReplacesBothWorkbooksAndFailedSetupKeepsThem) {
+  load_inputs("Primera");
+  browser.page_after(
+      browser.post_form({bra0_part("Otro_BRA0.xlsx", workbook_bytes({"Segunda"})),
+                         listas_part("Otras_listas.xlsx", workbook_bytes({"Listas2"}))},
+                        "Guardar insumos requeridos"));
+  StoredDataframes dataframes = _ensure_runtime_store(*server.app)->dataframes();
+  EXPECT_EQ(dataframes.bra0->sheet_names(), std::vector<std::string>{"Segunda"});
+  EXPECT_EQ(dataframes.listas->sheet_names(), std::vector<std::string>{"Listas2"});
+
+  // A BRA0 that is not a workbook: the error is flashed, both files stay saved
+  // and the inputs loaded before stay loaded.
+  const std::string page = browser.page_after(browser.post_form(
+      {bra0_part("Roto.xlsx", "esto no es un libro"), listas_part("Listas_nuevas.xlsx")},
+      "Guardar insumos requeridos"));
+  EXPECT_NE(page.find("alert alert-danger"), std::string::npos) << page;
+  EXPECT_NE(page.find("Error al procesar archivos: "), std::string::npos) << page;
+  EXPECT_NE(page.find("data-setup-done=\"true\""), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(server.upload_folder() / "BRA0_Roto.xlsx"));
+  EXPECT_TRUE(fs::is_regular_file(server.upload_folder() / "LISTAS_Listas_nuevas.xlsx"));
+  dataframes = _ensure_runtime_store(*server.app)->dataframes();
+  EXPECT_EQ(dataframes.bra0->sheet_names(), std::vector<std::string>{"Segunda"});
+  EXPECT_NE(server.console.text().find("Error al procesar archivos"), std::string::npos);
+
+  // The valuation is handed the loaded pair.
+  auto download = browser.post_form({{"brae_file", "OR1_inventario.xlsx", "x"}});
+  ASSERT_TRUE(download);
+  EXPECT_EQ(download->status, 200);
+  ASSERT_TRUE(server.calls.last_bra0);
+  EXPECT_EQ(server.calls.last_bra0->sheet_names(), std::vector<std::string>{"Segunda"});
+  EXPECT_EQ(server.calls.last_listas->sheet_names(), std::vector<std::string>{"Listas2"});
+}
+
+TEST_F(PageFlow, ModuleDownloadsCarryTheNameAndMediaType) {
+  load_inputs();
+  static const struct {
+    const char* field;
+    const char* upload_name;
+    const char* disposition;
+    const char* body_prefix;
+  } cases[] = {
+      {"brae_file", "Operador_inventario.xlsx",
+       "attachment; filename=\"Operador_BRAE_activos_valorados.xlsx\"", "valorado:"},
+      {"brae_rev_file", "inventario.xlsx",
+       "attachment; filename=\"inventario.xlsx_resumen_valoraciones.xlsx\"", "resumen:"},
+      {"brae_file", "Compañía_inventario.xlsx",
+       "attachment; filename=\"Compa____a_BRAE_activos_valorados.xlsx\"; "
+       // The test client percent-decodes header values; the bytes sent,
+       // %C3%B1%C3%AD, are checked in AttachmentDisposition.
+       "filename*=UTF-8''Compañía_BRAE_activos_valorados.xlsx",
+       "valorado:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.upload_name);
+    auto result = browser.post_form({{c.field, c.upload_name, "bytes del inventario"}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->get_header_value("Content-Type"),
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    EXPECT_EQ(result->get_header_value("Content-Disposition"), c.disposition);
+    EXPECT_EQ(result->body, std::string(c.body_prefix) + "bytes del inventario");
+  }
+}
+
+TEST_F(PageFlow, ModuleRefusesANameThatIsNotXlsx) {
+  load_inputs();
+  const std::string page =
+      browser.page_after(browser.post_form({{"brae_file", "Operador_inventario.xlsm", "x"}}));
+  EXPECT_TRUE(shows_flash(page, "danger", "El archivo debe ser .xlsx")) << page;
+  EXPECT_EQ(server.calls.value_calls, 0);
+}
+
+TEST_F(PageFlow, ModuleErrorIsFlashedEscapedAndPrintedWithItsCause) {
+  load_inputs();
+  server.calls.fail_with = "la hoja <formato2_basicaSE> falta";
+  const std::string page =
+      browser.page_after(browser.post_form({{"brae_rev_file", "OR_inventario.xlsx", "x"}}));
+  EXPECT_TRUE(shows_flash(page, "danger",
+                          "Error al generar el archivo: la hoja &lt;formato2_basicaSE&gt; falta"))
+      << page;
+  EXPECT_EQ(page.find("<formato2_basicaSE>"), std::string::npos);
+  EXPECT_NE(server.console.text().find("la hoja <formato2_basicaSE> falta"), std::string::npos);
+}
+
+TEST_F(PageFlow, ModulesNotYetBuiltEndInTheFailurePath) {
+  RunningServer with_program_modules(default_module_computations());
+  BrowserClient client(with_program_modules.port);
+  client.page_after(client.post_form({bra0_part(), listas_part()}, "Guardar insumos requeridos"));
+  const std::string page =
+      client.page_after(client.post_form({{"brae_file", "OR_inventario.xlsx", "x"}}));
+  EXPECT_NE(page.find("alert alert-danger"), std::string::npos) << page;
+  EXPECT_NE(page.find("Error al generar el archivo: "), std::string::npos) << page;
+}
+
+TEST_F(PageFlow, PostThatNoFormTakesShowsThePageWithTheFieldErrors) {
+  auto result = browser.post_form({{"brae_file", "", ""}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(count_of(result->body, "Este campo es obligatorio."), 4u) << result->body;
+  EXPECT_EQ(result->body.find("alert-dismissible"), std::string::npos);
+  EXPECT_EQ(server.calls.value_calls, 0);
+}
+
+TEST_F(PageFlow, SetupFieldsWinOverModuleFieldsInOnePost) {
+  const std::string page = browser.page_after(
+      browser.post_form({bra0_part(), listas_part(), {"brae_file", "OR_inventario.xlsx", "x"}}));
+  EXPECT_TRUE(shows_flash(page, "success", kSetupDoneMessage)) << page;
+  EXPECT_EQ(server.calls.value_calls, 0);
+}
+
+TEST_F(PageFlow, SummaryEmptiesTheUploadFolderAndRemovesScratchFolders) {
+  load_inputs();
+  const fs::path kept = server.upload_folder() / "subcarpeta";
+  fs::create_directories(kept);
+  std::ofstream(kept / "dentro.txt") << "se queda";
+  const fs::path scratch = server.working_folder() / "a" / "b" / "valorador_cache";
+  fs::create_directories(scratch);
+  std::ofstream(scratch / "temporal.tmp") << "se borra";
+
+  auto result = browser.post_form({{"brae_rev_file", "OR_revisado.xlsx", "x"}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(result->get_header_value("Content-Disposition"),
+            "attachment; filename=\"OR_resumen_valoraciones.xlsx\"");
+
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(server.upload_folder())) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"subcarpeta"});
+  EXPECT_TRUE(fs::exists(kept / "dentro.txt"));
+  EXPECT_FALSE(fs::exists(scratch));
+  EXPECT_TRUE(fs::exists(server.working_folder() / "a" / "b"));
+
+  // The store still holds both workbooks: module 1 works without a new setup.
+  auto valued = browser.post_form({{"brae_file", "OR_inventario.xlsx", "x"}});
+  ASSERT_TRUE(valued);
+  EXPECT_EQ(valued->status, 200);
+  EXPECT_EQ(server.calls.last_bra0->sheet_names(), std::vector<std::string>{"BRA0_hoja"});
+}
+
+TEST_F(PageFlow, SummaryWithoutItsUploadFolderSendsNoDownload) {
+  load_inputs();
+  fs::remove_all(server.upload_folder());
+  const std::string page =
+      browser.page_after(browser.post_form({{"brae_rev_file", "OR_revisado.xlsx", "x"}}));
+  EXPECT_NE(page.find("Error al generar el archivo: "), std::string::npos) << page;
+}
+
+}  // namespace
+}  // namespace brae::shell::testing

@@ -1,0 +1,227 @@
+// The program as the user starts it: the watcher and its serving process. Each
+// test runs its own copy of the executable, so that touching it (a "rebuild")
+// restarts only that copy; the copy finds the app/ folder of the source tree.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "shell_test_support.hpp"
+
+extern char** environ;
+
+namespace brae::shell::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+int free_port() {
+  const int sock = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  socklen_t length = sizeof(address);
+  getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+  close(sock);
+  return ntohs(address.sin_port);
+}
+
+class Program {
+ public:
+  Program(const fs::path& executable, const fs::path& folder, int port,
+          std::vector<std::string> environment_changes = {})
+      : log_(folder / "consola.txt") {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string text = *variable;
+      if (text.rfind("SECRET_KEY=", 0) == 0 || text.rfind("VALORADOR_SERVING=", 0) == 0) continue;
+      environment.push_back(text);
+    }
+    environment.insert(environment.end(), environment_changes.begin(), environment_changes.end());
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+      envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments = {executable.string(), "--no-browser", "--port",
+                                          std::to_string(port)};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    // The program runs in the test's folder (its working directory).
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
+    fs::current_path(previous);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  std::string output() const {
+    std::ifstream in(log_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  //! Waits until the output holds `text` `times` times.
+  bool wait_for(const std::string& text, std::size_t times = 1, std::chrono::seconds limit = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (count_of(output(), text) >= times) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  //! Waits for the program to end; its exit status, or -1 if it went on.
+  int wait_exit(std::chrono::seconds limit = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = 0;
+  bool ended_ = false;
+};
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    executable = folder.path() / "valorador";
+    fs::copy_file(BRAE_BINARY, executable);
+    port = free_port();
+  }
+
+  std::string address() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+
+  //! The module-2 post of a page: before any setup it is answered 302.
+  static std::string post_body(const std::string& token) {
+    return multipart_body({{"csrf_token", std::nullopt, token},
+                           {"brae_rev_file", "OR_inventario.xlsx", "x"},
+                           {"submit", std::nullopt, "Generar resumen"}});
+  }
+
+  TempFolder folder;
+  fs::path executable;
+  int port = 0;
+};
+
+TEST_F(Startup, ServesPrintsItsAddressAndEndsBothProcessesOnSigterm) {
+  Program program(executable, folder.path(), port);
+  ASSERT_TRUE(program.wait_for(address())) << program.output();
+  BrowserClient browser(port);
+  auto page = browser.get();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_FALSE(fs::exists(folder.path() / "uploads")) << "nothing is written at start";
+
+  kill(program.pid(), SIGTERM);
+  EXPECT_NE(program.wait_exit(), -1);
+  std::this_thread::sleep_for(200ms);
+  httplib::Client after("127.0.0.1", port);
+  after.set_connection_timeout(1, 0);
+  EXPECT_FALSE(after.Get("/")) << "the serving process has ended too";
+}
+
+TEST_F(Startup, ARebuiltExecutableRestartsTheServerAndAFixedKeyKeepsPagesValid) {
+  Program program(executable, folder.path(), port, {"SECRET_KEY=clave fija de la prueba"});
+  ASSERT_TRUE(program.wait_for(address())) << program.output();
+  BrowserClient browser(port);
+  const std::string token = browser.fresh_token();
+
+  const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  std::this_thread::sleep_for(1100ms);
+  ASSERT_EQ(utimensat(AT_FDCWD, executable.c_str(), now, 0), 0);
+  ASSERT_TRUE(program.wait_for(address(), 2)) << program.output();
+
+  BrowserClient same_browser(port);
+  same_browser.set_cookie(browser.cookie());
+  auto result = same_browser.post(post_body(token));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 302) << "a page of the earlier process still posts";
+  kill(program.pid(), SIGINT);
+  EXPECT_NE(program.wait_exit(), -1);
+}
+
+TEST_F(Startup, WithoutAFixedKeyAPageOfTheEarlierProcessGets400) {
+  Program program(executable, folder.path(), port);
+  ASSERT_TRUE(program.wait_for(address())) << program.output();
+  BrowserClient browser(port);
+  const std::string token = browser.fresh_token();
+  std::this_thread::sleep_for(1100ms);
+  const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  ASSERT_EQ(utimensat(AT_FDCWD, executable.c_str(), now, 0), 0);
+  ASSERT_TRUE(program.wait_for(address(), 2)) << program.output();
+
+  auto stale = browser.post(post_body(token));
+  ASSERT_TRUE(stale);
+  EXPECT_EQ(stale->status, 400);
+  auto reloaded = browser.post(post_body(browser.fresh_token()));
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(reloaded->status, 302);
+}
+
+TEST_F(Startup, APortAlreadyTakenEndsTheProgramWithItsReason) {
+  const int taken = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address_in{};
+  address_in.sin_family = AF_INET;
+  address_in.sin_port = htons(static_cast<std::uint16_t>(port));
+  address_in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address_in), sizeof(address_in)), 0);
+  ASSERT_EQ(listen(taken, 1), 0);
+
+  Program program(executable, folder.path(), port);
+  const int status = program.wait_exit();
+  close(taken);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1);
+  EXPECT_NE(program.output().find("No se puede servir en " + address()), std::string::npos)
+      << program.output();
+}
+
+TEST_F(Startup, AMissingCatalogueFileEndsTheStartWithTheError) {
+  // A deployment folder beside the copy, with its templates but no catalogues.
+  const fs::path app = folder.path() / "app";
+  fs::create_directories(app / "aux_files");
+  fs::copy(fs::path(BRAE_SOURCE_DIR) / "app" / "templates", app / "templates");
+  Program program(executable, folder.path(), port);
+  const int status = program.wait_exit();
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1);
+  EXPECT_NE(program.output().find("UC_Capitulo14.csv"), std::string::npos) << program.output();
+  EXPECT_EQ(program.output().find(address()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brae::shell::testing
