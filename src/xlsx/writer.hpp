@@ -1,7 +1,7 @@
-// Writing Tables as xlsx workbooks with libxlsxwriter (constant-memory mode).
-// One worksheet per table, in order, named as the sheet; row 1 the column names;
-// numbers as numbers, texts as texts, empty as empty cells; infinite values as
-// the texts "inf" and "-inf". A text longer than a cell holds, or a table larger
+// Writing Tables as xlsx workbooks. One worksheet per table, in order, named as
+// the sheet; row 1 the column names; numbers as numbers, each reading back as
+// the same double; texts as texts, empty as empty cells; infinite values as the
+// texts "inf" and "-inf". A text longer than a cell holds, or a table larger
 // than a sheet holds, is an Error; nothing damaged is written.
 #pragma once
 
@@ -17,8 +17,7 @@ struct WriteOptions {
   bool row_labels = false;
 };
 
-//! The workbook as xlsx bytes. Works through a private temporary file in the
-//! program's scratch directory, removed before returning (also on error).
+//! The workbook as xlsx bytes, built in memory.
 std::string write_workbook(const Workbook& workbook, const WriteOptions& options = {});
 //! Writes the workbook to a file (no partial file is left on error).
 void write_workbook_file(const Workbook& workbook, const std::filesystem::path& path,

@@ -108,7 +108,13 @@ TEST_F(Writer, WritesAFileInPlaceOfTheOldOne) {
   book.add("Datos", sample_table());
   write_workbook_file(book, target);
   expect_same_table(read_workbook_file(target).sheet("Datos"), sample_table());
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);  // the file and the scratch folder
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_TRUE(entry.path() == target || entry.path().filename() == kCacheDirName)
+        << "archivo de más: " << entry.path();
+  }
   EXPECT_EQ(scratch_files(), 0u);
 }
 

@@ -1,0 +1,258 @@
+// Worksheet XML for a Table, generated row by row into a reused buffer.
+#include "xlsx/sheet_xml_writer.hpp"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "table/error.hpp"
+#include "table/parallel.hpp"
+#include "xlsx/sheet_name_rules.hpp"
+#include "xlsx/sheet_reader.hpp"
+#include "xlsx/xml_text_escape.hpp"
+
+namespace brae::xlsx {
+namespace {
+
+constexpr std::size_t kMaxCellText = 32'767;  // characters (UTF-16 units)
+constexpr std::size_t kChunkBytes = 1 << 18;  // XML generated per refill
+constexpr std::size_t kRowsPerMeasuringSlice = 1 << 14;
+
+constexpr std::string_view kPrologueStart =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<dimension ref=\"";
+constexpr std::string_view kPrologueEnd = "\"/><sheetData>";
+constexpr std::string_view kEpilogue = "</sheetData></worksheet>";
+
+std::string column_letters(std::size_t column) {
+  std::string s;
+  for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
+    s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return s;
+}
+
+void append_integer(std::string& out, std::int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// Shortest decimal form that reads back to the same double.
+void append_fraction(std::string& out, double value) {
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+void begin_cell(std::string& out, const std::string& letters, std::string_view row) {
+  out += "<c r=\"";
+  out += letters;
+  out += row;
+}
+
+void append_number_cell(std::string& out, const std::string& letters, std::string_view row,
+                        const Cell& value) {
+  begin_cell(out, letters, row);
+  out += "\"><v>";
+  if (value.is_int()) {
+    append_integer(out, value.as_int());
+  } else {
+    append_fraction(out, value.as_double());
+  }
+  out += "</v></c>";
+}
+
+void append_text_cell(std::string& out, const std::string& letters, std::string_view row,
+                      std::string_view text) {
+  begin_cell(out, letters, row);
+  out += needs_space_preserved(text) ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                                     : "\" t=\"inlineStr\"><is><t>";
+  append_escaped_text(out, text);
+  out += "</t></is></c>";
+}
+
+void append_cell(std::string& out, const std::string& letters, std::string_view row,
+                 const Cell& value) {
+  switch (value.kind()) {
+    case Kind::Empty:
+      return;
+    case Kind::Int:
+      return append_number_cell(out, letters, row, value);
+    case Kind::Float:
+      if (std::isinf(value.as_double())) {
+        return append_text_cell(out, letters, row, value.as_double() > 0 ? "inf" : "-inf");
+      }
+      return append_number_cell(out, letters, row, value);
+    case Kind::Text:
+      return append_text_cell(out, letters, row, value.as_text());
+  }
+}
+
+bool too_long_for_a_cell(std::string_view text) noexcept {
+  return text.size() > kMaxCellText && utf16_length(text) > kMaxCellText;
+}
+
+[[noreturn]] void refuse_long_text(const std::string& sheet, std::size_t column, std::size_t row,
+                                   std::string_view text) {
+  throw Error(
+      "La celda " +
+      cell_reference(static_cast<std::uint32_t>(column + 1), static_cast<std::uint32_t>(row + 1)) +
+      " de la hoja \"" + sheet + "\" tiene un texto de " + std::to_string(utf16_length(text)) +
+      " caracteres; una celda xlsx admite como máximo " + std::to_string(kMaxCellText) + ".");
+}
+
+}  // namespace
+
+void check_cell_texts(const Table& table, const std::string& sheet, bool row_labels) {
+  const std::size_t offset = row_labels ? 1 : 0;
+  for (std::size_t c = 0; c < table.width(); ++c) {
+    if (too_long_for_a_cell(table.columns()[c])) {
+      refuse_long_text(sheet, c + offset, 0, table.columns()[c]);
+    }
+  }
+  // The first offending cell in reading order: the earliest row, then column.
+  std::size_t first_row = table.rows();
+  std::size_t first_column = 0;
+  for (std::size_t c = 0; c < table.width(); ++c) {
+    const Column& column = table.column(c);
+    for (std::size_t r = 0; r < first_row; ++r) {
+      if (column[r].is_text() && too_long_for_a_cell(column[r].as_text())) {
+        first_row = r;
+        first_column = c;
+        break;
+      }
+    }
+  }
+  if (first_row < table.rows()) {
+    refuse_long_text(sheet, first_column + offset, first_row + 1,
+                     table.column(first_column)[first_row].as_text());
+  }
+}
+
+SheetXmlWriter::SheetXmlWriter(const Table& table, bool row_labels)
+    : table_(table), row_labels_(row_labels) {
+  const std::size_t written = table.width() + (row_labels ? 1 : 0);
+  letters_.reserve(written);
+  for (std::size_t c = 0; c < written; ++c)
+    letters_.push_back(column_letters(c));
+}
+
+void SheetXmlWriter::append_prologue(std::string& out) const {
+  out += kPrologueStart;
+  out += "A1";
+  if (!letters_.empty() && (letters_.size() > 1 || table_.rows() > 0)) {
+    out += ':';
+    out += letters_.back();
+    append_integer(out, static_cast<std::int64_t>(table_.rows() + 1));
+  }
+  out += kPrologueEnd;
+}
+
+void SheetXmlWriter::append_row(std::string& out, std::size_t row) const {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, row).ptr;
+  const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+  const std::size_t row_start = out.size();
+  out += "<row r=\"";
+  out += number;
+  out += "\">";
+  const std::size_t cells_start = out.size();
+  const std::size_t offset = row_labels_ ? 1 : 0;
+  if (row == 1) {
+    for (std::size_t c = 0; c < table_.width(); ++c)
+      append_text_cell(out, letters_[c + offset], number, table_.columns()[c]);
+  } else {
+    const std::size_t r = row - 2;
+    if (row_labels_) append_number_cell(out, letters_[0], number, Cell(table_.labels()[r]));
+    for (std::size_t c = 0; c < table_.width(); ++c)
+      append_cell(out, letters_[c + offset], number, table_.column(c)[r]);
+  }
+  if (out.size() == cells_start) {
+    out.resize(row_start);  // a row without cells is left out
+    return;
+  }
+  out += "</row>";
+}
+
+std::uint64_t SheetXmlWriter::measured_size() {
+  if (measured_known_) return measured_;
+  std::string part;
+  append_prologue(part);
+  append_row(part, 1);
+  part += kEpilogue;
+  std::atomic<std::uint64_t> total{part.size()};
+  detail::parallel_for(table_.rows(), kRowsPerMeasuringSlice,
+                       [&](std::size_t begin, std::size_t end) {
+                         std::string rows;
+                         rows.reserve(kChunkBytes * 2);
+                         std::uint64_t bytes = 0;
+                         for (std::size_t r = begin; r < end; ++r) {
+                           append_row(rows, r + 2);
+                           if (rows.size() >= kChunkBytes) {
+                             bytes += rows.size();
+                             rows.clear();
+                           }
+                         }
+                         total += bytes + rows.size();
+                       });
+  measured_ = total.load();
+  measured_known_ = true;
+  return measured_;
+}
+
+void SheetXmlWriter::rewind() {
+  stage_ = Stage::Prologue;
+  next_row_ = 1;
+  pending_.clear();
+  pending_from_ = 0;
+  given_ = 0;
+}
+
+void SheetXmlWriter::refill() {
+  pending_.clear();
+  pending_from_ = 0;
+  while (pending_.size() < kChunkBytes && stage_ != Stage::Done) {
+    switch (stage_) {
+      case Stage::Prologue:
+        append_prologue(pending_);
+        stage_ = Stage::Rows;
+        break;
+      case Stage::Rows:
+        if (next_row_ > table_.rows() + 1) {
+          stage_ = Stage::Epilogue;
+          break;
+        }
+        append_row(pending_, next_row_++);
+        break;
+      case Stage::Epilogue:
+        pending_ += kEpilogue;
+        stage_ = Stage::Done;
+        break;
+      case Stage::Done:
+        break;
+    }
+  }
+}
+
+std::size_t SheetXmlWriter::read(char* out, std::size_t capacity) {
+  std::size_t copied = 0;
+  while (copied < capacity) {
+    if (pending_from_ == pending_.size()) {
+      if (stage_ == Stage::Done) break;
+      if (pending_.capacity() < kChunkBytes * 2) pending_.reserve(kChunkBytes * 2);
+      refill();
+      continue;
+    }
+    const std::size_t n = std::min(capacity - copied, pending_.size() - pending_from_);
+    std::memcpy(out + copied, pending_.data() + pending_from_, n);
+    pending_from_ += n;
+    copied += n;
+  }
+  given_ += copied;
+  return copied;
+}
+
+}  // namespace brae::xlsx

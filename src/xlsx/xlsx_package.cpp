@@ -1,0 +1,230 @@
+// Package parts and their zip entries. Worksheet parts come from a
+// zip_source_function callback that asks the sheet's XML writer for bytes;
+// nothing the callback does may throw through libzip, so failures become libzip
+// errors, reported when the archive is closed.
+#include "xlsx/xlsx_package.hpp"
+
+#include <ctime>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "table/error.hpp"
+#include "xlsx/sheet_xml_writer.hpp"
+#include "xlsx/xml_text_escape.hpp"
+
+namespace brae::xlsx {
+namespace {
+
+constexpr std::string_view kXmlDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view kRelationshipsNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+std::string content_types(std::size_t sheets) {
+  std::string xml(kXmlDeclaration);
+  xml +=
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/styles.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+  for (std::size_t s = 1; s <= sheets; ++s) {
+    xml += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(s) +
+           ".xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+  }
+  xml += "</Types>";
+  return xml;
+}
+
+std::string root_relationships() {
+  std::string xml(kXmlDeclaration);
+  xml += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  xml += "<Relationship Id=\"rId1\" Type=\"";
+  xml += kRelationshipsNs;
+  xml += "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  return xml;
+}
+
+// Sheet s (from 1) is relationship rIds; the styles come after the sheets.
+std::string workbook_part(const std::vector<std::string>& names) {
+  std::string xml(kXmlDeclaration);
+  xml += "<workbook xmlns=\"";
+  xml += kMainNs;
+  xml += "\" xmlns:r=\"";
+  xml += kRelationshipsNs;
+  xml += "\"><bookViews><workbookView/></bookViews><sheets>";
+  for (std::size_t s = 0; s < names.size(); ++s) {
+    xml += "<sheet name=\"";
+    append_escaped_attribute(xml, names[s]);
+    const std::string id = std::to_string(s + 1);
+    xml += "\" sheetId=\"" + id + "\" r:id=\"rId" + id + "\"/>";
+  }
+  xml += "</sheets></workbook>";
+  return xml;
+}
+
+std::string workbook_relationships(std::size_t sheets) {
+  std::string xml(kXmlDeclaration);
+  xml += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (std::size_t s = 1; s <= sheets; ++s) {
+    xml += "<Relationship Id=\"rId" + std::to_string(s) + "\" Type=\"";
+    xml += kRelationshipsNs;
+    xml += "/worksheet\" Target=\"worksheets/sheet" + std::to_string(s) + ".xml\"/>";
+  }
+  xml += "<Relationship Id=\"rId" + std::to_string(sheets + 1) + "\" Type=\"";
+  xml += kRelationshipsNs;
+  xml += "/styles\" Target=\"styles.xml\"/></Relationships>";
+  return xml;
+}
+
+// One font, the two fills every style sheet starts with, one border, one format.
+std::string style_sheet() {
+  std::string xml(kXmlDeclaration);
+  xml += "<styleSheet xmlns=\"";
+  xml += kMainNs;
+  xml +=
+      "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/>"
+      "</font></fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+      "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+      "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+      "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+      "</cellStyleXfs><cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+      "borderId=\"0\" xfId=\"0\"/></cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" "
+      "xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
+  return xml;
+}
+
+// The state behind one worksheet entry while libzip reads it.
+struct SheetSource {
+  SheetXmlWriter xml;
+  std::uint64_t size = 0;
+  std::time_t mtime = 0;
+  zip_error_t error{};
+
+  SheetSource(const Table& table, bool row_labels) : xml(table, row_labels) {
+    zip_error_init(&error);
+  }
+  ~SheetSource() { zip_error_fini(&error); }
+  SheetSource(const SheetSource&) = delete;
+  SheetSource& operator=(const SheetSource&) = delete;
+};
+
+zip_int64_t sheet_callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+  auto* source = static_cast<SheetSource*>(state);
+  try {
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        source->xml.rewind();
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const std::size_t n = source->xml.read(static_cast<char*>(data), length);
+        // The measured size decided the entry's headers; any other length
+        // would make a damaged archive.
+        if (n == 0 && source->xml.given() != source->size) {
+          zip_error_set(&source->error, ZIP_ER_INTERNAL, 0);
+          return -1;
+        }
+        return static_cast<zip_int64_t>(n);
+      }
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        st->size = source->size;
+        st->mtime = source->mtime;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+      default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  } catch (const std::bad_alloc&) {
+    zip_error_set(&source->error, ZIP_ER_MEMORY, 0);
+  } catch (...) {
+    zip_error_set(&source->error, ZIP_ER_INTERNAL, 0);
+  }
+  return -1;
+}
+
+// Discards the archive unless it was closed.
+struct ArchiveGuard {
+  zip_t* archive;
+  ~ArchiveGuard() {
+    if (archive != nullptr) zip_discard(archive);
+  }
+};
+
+[[noreturn]] void fail(zip_t* archive, std::string_view what) {
+  throw Error("No se pudo escribir el libro xlsx (" + std::string(what) +
+              "): " + zip_strerror(archive) + ".");
+}
+
+void add_text_part(zip_t* archive, const char* name, const std::string& content) {
+  zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+  if (source == nullptr) fail(archive, name);
+  if (zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) < 0) {
+    zip_source_free(source);
+    fail(archive, name);
+  }
+}
+
+}  // namespace
+
+void write_package(zip_t* archive, const Workbook& workbook, const PackageOptions& options) {
+  const std::size_t sheets = workbook.size();
+  // The texts must outlive zip_close, which is when libzip reads them.
+  const std::string types = content_types(sheets);
+  const std::string root = root_relationships();
+  const std::string book = workbook_part(workbook.sheet_names());
+  const std::string book_rels = workbook_relationships(sheets);
+  const std::string styles = style_sheet();
+  std::vector<std::unique_ptr<SheetSource>> sources;
+  // Declared after what the archive's sources point to, so it goes first.
+  ArchiveGuard guard{archive};
+  add_text_part(archive, "[Content_Types].xml", types);
+  add_text_part(archive, "_rels/.rels", root);
+  add_text_part(archive, "xl/workbook.xml", book);
+  add_text_part(archive, "xl/_rels/workbook.xml.rels", book_rels);
+  add_text_part(archive, "xl/styles.xml", styles);
+
+  const std::time_t now = std::time(nullptr);
+  sources.reserve(sheets);
+  for (std::size_t s = 0; s < sheets; ++s) {
+    auto& source =
+        sources.emplace_back(std::make_unique<SheetSource>(workbook.at(s), options.row_labels));
+    source->size = source->xml.measured_size();
+    source->mtime = now;
+    const std::string name = "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml";
+    zip_source_t* zs = zip_source_function(archive, sheet_callback, source.get());
+    if (zs == nullptr) fail(archive, name);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), zs, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(zs);
+      fail(archive, name);
+    }
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                 static_cast<zip_uint32_t>(options.deflate_level)) < 0) {
+      fail(archive, name);
+    }
+  }
+  if (zip_close(archive) < 0) fail(archive, "al cerrarlo");
+  guard.archive = nullptr;
+}
+
+}  // namespace brae::xlsx

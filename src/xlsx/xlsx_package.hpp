@@ -1,0 +1,29 @@
+// The parts of an xlsx package and their assembly into a libzip archive: the
+// content types, the relationships, the workbook listing the sheets in order,
+// a minimal style sheet, and one worksheet part per table, whose XML is
+// generated while libzip compresses it. The size of each worksheet part is
+// measured first, so zip64 records are written only for a part that needs them
+// (some spreadsheet programs refuse a small package that uses them).
+#pragma once
+
+#include <zip.h>
+
+#include "table/workbook.hpp"
+
+namespace brae::xlsx {
+
+//! Deflate level of the worksheet parts: level 1 gives files a little larger
+//! than the higher levels in much less time (bench/bench_xlsx.sh measures 1..6).
+inline constexpr int kSheetDeflateLevel = 1;
+
+struct PackageOptions {
+  bool row_labels = false;
+  int deflate_level = kSheetDeflateLevel;
+};
+
+//! Adds the workbook's parts to an open, empty archive and closes it, writing
+//! the archive out. On any failure the archive is discarded (nothing written)
+//! and an Error is thrown. The workbook must have passed the writer's checks.
+void write_package(zip_t* archive, const Workbook& workbook, const PackageOptions& options);
+
+}  // namespace brae::xlsx
