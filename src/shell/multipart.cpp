@@ -157,12 +157,17 @@ bool MultipartParser::feed(std::string_view piece) {
           state_ = State::done;
           break;
         }
+        // The bound holds on the line itself, wherever the pieces end: without
+        // its CRLF yet, the line can still end within the bound only while at
+        // most one byte (a CR) lies past it.
         const std::size_t end = rest.find(kCrlf);
         if (end == std::string_view::npos) {
-          if (rest.size() > kMaxPaddingBytes) return fail("línea de separación mal formada");
+          if (rest.size() > kMaxPaddingBytes + 1) return fail("línea de separación mal formada");
           break;
         }
-        if (!trim(rest.substr(0, end)).empty()) return fail("línea de separación mal formada");
+        if (end > kMaxPaddingBytes || !trim(rest.substr(0, end)).empty()) {
+          return fail("línea de separación mal formada");
+        }
         consumed_ += end + kCrlf.size();
         state_ = State::headers;
         progress = true;
@@ -176,7 +181,9 @@ bool MultipartParser::feed(std::string_view piece) {
         } else {
           end = rest.find("\r\n\r\n");
           if (end == std::string_view::npos) {
-            if (rest.size() > limits_.max_part_header_bytes) {
+            // As for the boundary line: the block may still end within the
+            // bound while its terminator has not fully arrived.
+            if (rest.size() > limits_.max_part_header_bytes + 3) {
               return fail("cabeceras de parte demasiado largas");
             }
             break;
