@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "fuzz/catalogue_input.hpp"
+#include "fuzz/multipart_input.hpp"
+#include "fuzz/session_input.hpp"
 #include "fuzz/xlsx_reader_input.hpp"
 #include "fuzz/xlsx_sheet_input.hpp"
 
@@ -56,6 +58,14 @@ TEST(FuzzRegression, SheetXmlInputs) {
 
 TEST(FuzzRegression, CatalogueInputs) {
   run_kept_inputs("catalogue", brae::fuzz::read_catalogue_bytes);
+}
+
+TEST(FuzzRegression, MultipartBodyInputs) {
+  run_kept_inputs("multipart", brae::fuzz::parse_body);
+}
+
+TEST(FuzzRegression, SessionCookieAndTokenInputs) {
+  run_kept_inputs("session", brae::fuzz::check_session_input);
 }
 
 }  // namespace
