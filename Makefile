@@ -3,13 +3,14 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+TSAN_BUILD := build-tsan
 # Seconds each fuzz target runs: short in `make test`, as long as asked in `make fuzz`.
 FUZZ_TEST_SECONDS ?= 20
 FUZZ_SECONDS ?= 600
-FUZZ_NAMES := xlsx_reader xlsx_sheet catalogue
+FUZZ_NAMES := xlsx_reader xlsx_sheet catalogue multipart session
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-release test-asan test-fuzz fuzz fuzz-build bench format \
+.PHONY: all deps configure build run test test-release test-asan test-fuzz test-tsan fuzz fuzz-build bench format \
 	format-check clean
 
 all: build
@@ -26,7 +27,7 @@ build: configure
 run: build
 	./$(BUILD)/valorador
 
-test: test-release test-asan test-fuzz
+test: test-release test-asan test-fuzz test-tsan
 
 test-release: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -37,6 +38,14 @@ test-asan: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -E '^browser$$'
+
+# The robustness suite's server tests (eight clients at once, faults) under
+# ThreadSanitizer, in a tree of their own that builds only that suite.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAE_TSAN=ON > /dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target robustness_tests
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/robustness/tsan.supp" \
+		./tests/robustness_tests --gtest_filter='ConcurrentUse.*:Faults*'
 
 # The fuzz targets, built with clang, libFuzzer, ASan and UBSan in their own tree.
 fuzz-build: deps
@@ -62,4 +71,4 @@ format-check:
 	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)
