@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Hostile and oversized inputs, with the time and peak memory they cost:
+#  1. `valorador leer` on each hostile workbook (peak RSS from /usr/bin/time);
+#  2. the running server given each one as a module-1 upload (the hostile sheet
+#     in the place of the first sheet of a sample inventory), then a body past
+#     the 150 MiB limit; after each, the server's peak RSS (VmHWM), the answer
+#     the user got, and a check that the page and the loaded setup still work.
+# Usage: bench_hostile.sh BUILD_DIR  (inputs are made once in bench/data/hostile)
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+data=$here/data/hostile
+mkdir -p "$data" "$here/results"
+[ -e "$data/operador/BRA0.xlsx" ] ||
+  "$build/valorador" ejemplo --salida "$data/operador" --filas 40 >/dev/null
+python3 "$here/hostile_inputs.py" "$data" "$data/operador/ORDEMO_inventario_BRAE.xlsx" >/dev/null
+result=$here/results/hostile.txt
+: >"$result"
+say() { echo "$*" | tee -a "$result"; }
+
+inputs=(bomba millon_filas_vacias hoja_ancha subida_150MiB)
+say "== lectura (valorador leer)"
+for name in "${inputs[@]}"; do
+  /usr/bin/time -o "$data/time.txt" -f "%e s, %M KiB" "$build/valorador" leer "$data/$name.xlsx" \
+    >"$data/leer.txt" 2>&1 || true
+  say "$name.xlsx ($(stat -c %s "$data/$name.xlsx") bytes): $(tail -1 "$data/time.txt"); $(head -2 "$data/leer.txt" | tail -1 | cut -c1-160)"
+done
+
+say "== servidor (módulo 1)"
+port=$((20000 + RANDOM % 20000))
+work=$(mktemp -d)
+cookies=$work/cookies
+(cd "$work" && exec env SECRET_KEY=banco-de-pruebas "$build/valorador" --no-browser --port "$port" \
+  >"$work/console.txt" 2>&1) &
+server=$!
+trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
+serving_pid=$(pgrep -P $server -f "valorador" | head -1 || true)
+serving_pid=${serving_pid:-$server}
+
+token() {
+  curl -s -b "$cookies" -c "$cookies" "http://127.0.0.1:$port/" |
+    sed -n 's/.*name="csrf_token" value="\([^"]*\)".*/\1/p' | head -1
+}
+post() {  # field=@file submit -> HTTP status and the message shown, or the download size
+  local field=$1 submit=$2
+  curl -s -b "$cookies" -c "$cookies" -o "$work/answer" -w "%{http_code} %{size_download}" \
+    -F "csrf_token=$(token)" -F "$field" -F "submit=$submit" "http://127.0.0.1:$port/"
+}
+shown() {
+  curl -s -b "$cookies" -c "$cookies" "http://127.0.0.1:$port/" |
+    tr '\n' ' ' | sed -n 's/.*role="alert">\s*\([^<]*\)<button.*/\1/p' | sed 's/  */ /g' | cut -c1-200
+}
+peak() { sed -n 's/^VmHWM:\s*//p' "/proc/$serving_pid/status"; }
+
+curl -s -b "$cookies" -c "$cookies" -o /dev/null \
+  -F "csrf_token=$(token)" -F "bra0_file=@$data/operador/BRA0.xlsx" \
+  -F "listas_file=@$data/operador/Listas.xlsx" -F "submit=Guardar insumos requeridos" \
+  "http://127.0.0.1:$port/"
+say "insumos de ejemplo: $(shown); pico $(peak)"
+for name in "${inputs[@]}"; do
+  start=$(date +%s.%N)
+  answer=$(post "brae_file=@$data/${name}_inventario.xlsx" "Calcular valoración")
+  seconds=$(echo "$(date +%s.%N) - $start" | bc)
+  say "${name}_inventario.xlsx: HTTP $answer en ${seconds} s -> $(shown); pico del servidor $(peak)"
+done
+head -c $((151 * 1024 * 1024)) /dev/zero >"$work/demasiado.xlsx"
+answer=$(post "brae_file=@$work/demasiado.xlsx;filename=OR_inventario.xlsx" "Calcular valoración" || true)
+say "cuerpo de 151 MiB: HTTP $answer; pico del servidor $(peak)"
+answer=$(post "brae_file=@$data/operador/ORDEMO_inventario_BRAE.xlsx" "Calcular valoración")
+say "después: inventario de ejemplo valorado -> HTTP $answer (descarga); servidor en marcha"
