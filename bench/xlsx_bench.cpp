@@ -5,20 +5,27 @@
 //   xlsx_bench floor FILE           inflates the sheet part through libzip and
 //                                   discards it: the least any reader can take
 //   xlsx_bench read FILE            reads the workbook; time, table size, peak memory
-//   xlsx_bench write FILE OUT       reads, then times writing the table back
+//   xlsx_bench write FILE OUT       reads, then times writing the table back and
+//                                   checks that the written file reads back equal
+//   xlsx_bench levels FILE OUT      the same at each deflate level 1..6: time and size
+//   xlsx_bench write-libxlsxwriter FILE OUT   the former writer, for comparison
 // Each prints "key=value" lines for the script.
 #include <sys/resource.h>
 #include <zip.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "xlsx/libxlsxwriter_writer.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/writer.hpp"
+#include "xlsx/xlsx_package.hpp"
 
 namespace {
 
@@ -217,11 +224,59 @@ int read(const std::string& file) {
   return 0;
 }
 
+// Cells equal in kind and value (doubles bit for bit), sheet by sheet.
+bool same_workbook(const brae::Workbook& a, const brae::Workbook& b) {
+  if (a.sheet_names() != b.sheet_names()) return false;
+  for (std::size_t s = 0; s < a.size(); ++s) {
+    const brae::Table& x = a.at(s);
+    const brae::Table& y = b.at(s);
+    if (x.columns() != y.columns() || x.rows() != y.rows()) return false;
+    for (std::size_t c = 0; c < x.width(); ++c) {
+      for (std::size_t r = 0; r < x.rows(); ++r) {
+        const brae::Cell& p = x.column(c)[r];
+        const brae::Cell& q = y.column(c)[r];
+        if (p.kind() != q.kind() || !(p == q)) return false;
+        if (p.is_float() && std::bit_cast<std::uint64_t>(p.as_double()) !=
+                                std::bit_cast<std::uint64_t>(q.as_double())) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
 int write(const std::string& file, const std::string& out) {
   const brae::Workbook book = brae::xlsx::read_workbook_file(file);
   const auto start = Clock::now();
   brae::xlsx::write_workbook_file(book, out);
   std::cout << "write_seconds=" << seconds_since(start) << "\n";
+  std::cout << "write_bytes=" << std::filesystem::file_size(out) << "\n";
+  std::cout << "reads_back_equal=" << same_workbook(book, brae::xlsx::read_workbook_file(out))
+            << "\n";
+  return 0;
+}
+
+int write_at_levels(const std::string& file, const std::string& out) {
+  const brae::Workbook book = brae::xlsx::read_workbook_file(file);
+  for (int level = 1; level <= 6; ++level) {
+    const auto start = Clock::now();
+    int code = 0;
+    zip_t* archive = zip_open(out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (archive == nullptr) throw std::runtime_error("cannot create " + out);
+    brae::xlsx::write_package(archive, book, {false, level});
+    std::cout << "level_" << level << "_seconds=" << seconds_since(start) << "\nlevel_" << level
+              << "_bytes=" << std::filesystem::file_size(out) << "\n";
+  }
+  return 0;
+}
+
+int write_libxlsxwriter(const std::string& file, const std::string& out) {
+  const brae::Workbook book = brae::xlsx::read_workbook_file(file);
+  const auto start = Clock::now();
+  brae::xlsx::write_workbook_file_libxlsxwriter(book, out);
+  std::cout << "libxlsxwriter_write_seconds=" << seconds_since(start) << "\n";
+  std::cout << "libxlsxwriter_write_bytes=" << std::filesystem::file_size(out) << "\n";
   return 0;
 }
 
@@ -234,7 +289,11 @@ int main(int argc, char** argv) {
     if (mode == "floor" && argc == 3) return floor_read(argv[2]);
     if (mode == "read" && argc == 3) return read(argv[2]);
     if (mode == "write" && argc == 4) return write(argv[2], argv[3]);
-    std::cerr << "uso: xlsx_bench generate FILE ROWS | floor FILE | read FILE | write FILE OUT\n";
+    if (mode == "levels" && argc == 4) return write_at_levels(argv[2], argv[3]);
+    if (mode == "write-libxlsxwriter" && argc == 4) return write_libxlsxwriter(argv[2], argv[3]);
+    std::cerr
+        << "uso: xlsx_bench generate FILE ROWS | floor FILE | read FILE | write FILE OUT | levels "
+           "FILE OUT | write-libxlsxwriter FILE OUT\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "Error: " << e.what() << "\n";

@@ -1,10 +1,10 @@
-// Worksheet XML for a Table, generated row by row into a reused buffer.
+// Worksheet XML for a Table, generated row by row.
 #include "xlsx/sheet_xml_writer.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "table/error.hpp"
 #include "table/parallel.hpp"
@@ -16,8 +16,10 @@ namespace brae::xlsx {
 namespace {
 
 constexpr std::size_t kMaxCellText = 32'767;  // characters (UTF-16 units)
-constexpr std::size_t kChunkBytes = 1 << 18;  // XML generated per refill
+constexpr std::size_t kChunkBytes = 1 << 18;  // XML counted at a time while measuring
 constexpr std::size_t kRowsPerMeasuringSlice = 1 << 14;
+constexpr std::size_t kBlockBytes = 1 << 20;  // about this much XML per block
+constexpr std::size_t kCellBytesGuess = 24;   // a typical cell's XML
 
 constexpr std::string_view kPrologueStart =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -138,6 +140,22 @@ SheetXmlWriter::SheetXmlWriter(const Table& table, bool row_labels)
   letters_.reserve(written);
   for (std::size_t c = 0; c < written; ++c)
     letters_.push_back(column_letters(c));
+  rows_per_block_ = std::max<std::size_t>(1, kBlockBytes / (kCellBytesGuess * (written + 1)));
+}
+
+std::size_t SheetXmlWriter::block_count() const noexcept {
+  const std::size_t spreadsheet_rows = table_.rows() + 1;
+  return (spreadsheet_rows + rows_per_block_ - 1) / rows_per_block_;
+}
+
+void SheetXmlWriter::append_block(std::string& out, std::size_t block) const {
+  const std::size_t last_row = table_.rows() + 1;
+  const std::size_t first = 1 + block * rows_per_block_;
+  const std::size_t end = std::min(last_row + 1, first + rows_per_block_);
+  if (block == 0) append_prologue(out);
+  for (std::size_t row = first; row < end; ++row)
+    append_row(out, row);
+  if (end == last_row + 1) out += kEpilogue;
 }
 
 void SheetXmlWriter::append_prologue(std::string& out) const {
@@ -201,58 +219,6 @@ std::uint64_t SheetXmlWriter::measured_size() {
   measured_ = total.load();
   measured_known_ = true;
   return measured_;
-}
-
-void SheetXmlWriter::rewind() {
-  stage_ = Stage::Prologue;
-  next_row_ = 1;
-  pending_.clear();
-  pending_from_ = 0;
-  given_ = 0;
-}
-
-void SheetXmlWriter::refill() {
-  pending_.clear();
-  pending_from_ = 0;
-  while (pending_.size() < kChunkBytes && stage_ != Stage::Done) {
-    switch (stage_) {
-      case Stage::Prologue:
-        append_prologue(pending_);
-        stage_ = Stage::Rows;
-        break;
-      case Stage::Rows:
-        if (next_row_ > table_.rows() + 1) {
-          stage_ = Stage::Epilogue;
-          break;
-        }
-        append_row(pending_, next_row_++);
-        break;
-      case Stage::Epilogue:
-        pending_ += kEpilogue;
-        stage_ = Stage::Done;
-        break;
-      case Stage::Done:
-        break;
-    }
-  }
-}
-
-std::size_t SheetXmlWriter::read(char* out, std::size_t capacity) {
-  std::size_t copied = 0;
-  while (copied < capacity) {
-    if (pending_from_ == pending_.size()) {
-      if (stage_ == Stage::Done) break;
-      if (pending_.capacity() < kChunkBytes * 2) pending_.reserve(kChunkBytes * 2);
-      refill();
-      continue;
-    }
-    const std::size_t n = std::min(capacity - copied, pending_.size() - pending_from_);
-    std::memcpy(out + copied, pending_.data() + pending_from_, n);
-    pending_from_ += n;
-    copied += n;
-  }
-  given_ += copied;
-  return copied;
 }
 
 }  // namespace brae::xlsx

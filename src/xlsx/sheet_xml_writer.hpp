@@ -1,5 +1,5 @@
-// The XML of one worksheet, made from a Table a few rows at a time as the zip
-// writer asks for bytes, so a sheet's XML is never held whole.
+// The XML of one worksheet, made from a Table in blocks of rows, so a sheet's
+// XML is never held whole.
 //
 // Row 1 holds the column names (after an unnamed label column when labels are
 // written); each table row follows on its own row. Numbers are written in their
@@ -28,32 +28,23 @@ class SheetXmlWriter {
 
   //! Bytes of the whole XML (computed once, rows shared among threads).
   std::uint64_t measured_size();
-  //! Starts again from the first byte.
-  void rewind();
-  //! Copies up to `capacity` next bytes into `out`; 0 once all are given.
-  std::size_t read(char* out, std::size_t capacity);
-  //! Bytes given since the last rewind.
-  std::uint64_t given() const noexcept { return given_; }
+  //! The XML cut into consecutive blocks of whole rows (the first block starts
+  //! with the prologue, the last ends with the epilogue), which threads may
+  //! generate at once: append_block is safe to call concurrently.
+  std::size_t block_count() const noexcept;
+  void append_block(std::string& out, std::size_t block) const;
 
  private:
-  enum class Stage { Prologue, Rows, Epilogue, Done };
-
   void append_prologue(std::string& out) const;
   //! Spreadsheet row `row` (1 = the column names).
   void append_row(std::string& out, std::size_t row) const;
-  void refill();
 
   const Table& table_;
   const bool row_labels_;
   std::vector<std::string> letters_;  // column letters of each written column
+  std::size_t rows_per_block_ = 1;
   std::uint64_t measured_ = 0;
   bool measured_known_ = false;
-
-  Stage stage_ = Stage::Prologue;
-  std::size_t next_row_ = 1;
-  std::string pending_;
-  std::size_t pending_from_ = 0;
-  std::uint64_t given_ = 0;
 };
 
 }  // namespace brae::xlsx

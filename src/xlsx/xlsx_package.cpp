@@ -1,5 +1,6 @@
 // Package parts and their zip entries. Worksheet parts come from a
-// zip_source_function callback that asks the sheet's XML writer for bytes;
+// zip_source_function callback that hands over the sheet's XML as deflated by
+// a pool of threads;
 // nothing the callback does may throw through libzip, so failures become libzip
 // errors, reported when the archive is closed.
 #include "xlsx/xlsx_package.hpp"
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "table/error.hpp"
+#include "xlsx/sheet_deflater.hpp"
 #include "xlsx/sheet_xml_writer.hpp"
 #include "xlsx/xml_text_escape.hpp"
 
@@ -102,13 +104,16 @@ std::string style_sheet() {
 }
 
 // The state behind one worksheet entry while libzip reads it.
+// Its data are already deflated, so libzip copies them as they come.
 struct SheetSource {
   SheetXmlWriter xml;
+  SheetDeflater deflater;
   std::uint64_t size = 0;
   std::time_t mtime = 0;
   zip_error_t error{};
 
-  SheetSource(const Table& table, bool row_labels) : xml(table, row_labels) {
+  SheetSource(const Table& table, bool row_labels, int level)
+      : xml(table, row_labels), deflater(xml, level) {
     zip_error_init(&error);
   }
   ~SheetSource() { zip_error_fini(&error); }
@@ -121,13 +126,13 @@ zip_int64_t sheet_callback(void* state, void* data, zip_uint64_t length, zip_sou
   try {
     switch (cmd) {
       case ZIP_SOURCE_OPEN:
-        source->xml.rewind();
+        source->deflater.start();
         return 0;
       case ZIP_SOURCE_READ: {
-        const std::size_t n = source->xml.read(static_cast<char*>(data), length);
+        const std::size_t n = source->deflater.read(static_cast<char*>(data), length);
         // The measured size decided the entry's headers; any other length
         // would make a damaged archive.
-        if (n == 0 && source->xml.given() != source->size) {
+        if (n == 0 && source->deflater.xml_bytes() != source->size) {
           zip_error_set(&source->error, ZIP_ER_INTERNAL, 0);
           return -1;
         }
@@ -135,13 +140,20 @@ zip_int64_t sheet_callback(void* state, void* data, zip_uint64_t length, zip_sou
       }
       case ZIP_SOURCE_CLOSE:
       case ZIP_SOURCE_FREE:
+        source->deflater.stop();
         return 0;
       case ZIP_SOURCE_STAT: {
+        // Size and method are known before reading; the CRC once all is read.
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
-        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
         st->size = source->size;
         st->mtime = source->mtime;
+        st->comp_method = ZIP_CM_DEFLATE;
+        if (source->deflater.finished()) {
+          st->valid |= ZIP_STAT_CRC;
+          st->crc = source->deflater.crc();
+        }
         return sizeof(zip_stat_t);
       }
       case ZIP_SOURCE_ERROR:
@@ -206,8 +218,8 @@ void write_package(zip_t* archive, const Workbook& workbook, const PackageOption
   const std::time_t now = std::time(nullptr);
   sources.reserve(sheets);
   for (std::size_t s = 0; s < sheets; ++s) {
-    auto& source =
-        sources.emplace_back(std::make_unique<SheetSource>(workbook.at(s), options.row_labels));
+    auto& source = sources.emplace_back(
+        std::make_unique<SheetSource>(workbook.at(s), options.row_labels, options.deflate_level));
     source->size = source->xml.measured_size();
     source->mtime = now;
     const std::string name = "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml";
@@ -216,10 +228,6 @@ void write_package(zip_t* archive, const Workbook& workbook, const PackageOption
     const zip_int64_t index = zip_file_add(archive, name.c_str(), zs, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(zs);
-      fail(archive, name);
-    }
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                 static_cast<zip_uint32_t>(options.deflate_level)) < 0) {
       fail(archive, name);
     }
   }

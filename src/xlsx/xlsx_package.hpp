@@ -1,7 +1,7 @@
 // The parts of an xlsx package and their assembly into a libzip archive: the
 // content types, the relationships, the workbook listing the sheets in order,
 // a minimal style sheet, and one worksheet part per table, whose XML is
-// generated while libzip compresses it. The size of each worksheet part is
+// generated and deflated by threads while libzip writes it out. The size of each worksheet part is
 // measured first, so zip64 records are written only for a part that needs them
 // (some spreadsheet programs refuse a small package that uses them).
 #pragma once

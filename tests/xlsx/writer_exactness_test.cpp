@@ -82,6 +82,40 @@ TEST(WriterExactness, DoublesAndWholeNumbersReadBackBitForBit) {
   }
 }
 
+// A sheet long enough to be deflated in several blocks on several threads.
+TEST(WriterExactness, LongSheetReadsBackEqual) {
+  constexpr std::size_t kRows = 60'000;
+  Column wholes, mixed;
+  for (std::size_t r = 0; r < kRows; ++r) {
+    wholes.push_back(Cell::integer(static_cast<std::int64_t>(r * 7919)));
+    if (r % 11 == 0) {
+      mixed.push_back(Cell());
+    } else if (r % 7 == 0) {
+      mixed.push_back(Cell("texto " + std::to_string(r) + " & <más>"));
+    } else {
+      mixed.push_back(Cell((static_cast<double>(r) + 0.5) / 3.0));  // never whole
+    }
+  }
+  Table t("Larga");
+  t.set("Entero", wholes);
+  t.set("Mezcla", mixed);
+  Workbook book;
+  book.add("Larga", t);
+  const Table back = read_workbook_bytes(write_workbook(book), "larga.xlsx").sheet("Larga");
+  ASSERT_EQ(back.rows(), kRows);
+  std::size_t differences = 0;
+  for (std::size_t r = 0; r < kRows; ++r) {
+    for (std::size_t c = 0; c < 2; ++c) {
+      const Cell& g = back.column(c)[r];
+      const Cell& w = t.column(c)[r];
+      const bool same = g.kind() == w.kind() && g == w &&
+                        (!w.is_float() || bits(g.as_double()) == bits(w.as_double()));
+      if (!same && differences++ < 5) ADD_FAILURE() << "fila " << r << " columna " << c;
+    }
+  }
+  EXPECT_EQ(differences, 0u);
+}
+
 struct TextCase {
   const char* what;
   std::string text;

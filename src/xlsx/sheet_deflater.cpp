@@ -1,0 +1,151 @@
+// Blocks of worksheet XML generated and deflated by a pool of threads, read in
+// order by the zip writer's callback.
+#include "xlsx/sheet_deflater.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "table/error.hpp"
+
+namespace brae::xlsx {
+namespace {
+
+constexpr unsigned kMaxThreads = 8;
+constexpr std::size_t kBlocksPerThread = 2;  // in flight, so no thread waits for the reader
+constexpr int kRawDeflateWindowBits = -15;   // a raw stream: the zip entry frames it
+constexpr int kMemoryLevel = 8;
+
+unsigned thread_count() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+}
+
+}  // namespace
+
+SheetDeflater::SheetDeflater(const SheetXmlWriter& xml, int level)
+    : xml_(xml), level_(level), blocks_(xml.block_count()) {}
+
+SheetDeflater::~SheetDeflater() {
+  stop();
+}
+
+SheetDeflater::Block SheetDeflater::make_block(std::size_t index) const {
+  std::string text;
+  xml_.append_block(text, index);
+  Block block;
+  block.xml_bytes = text.size();
+  block.crc = static_cast<std::uint32_t>(
+      crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+  z_stream z{};
+  if (deflateInit2(&z, level_, Z_DEFLATED, kRawDeflateWindowBits, kMemoryLevel,
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  // A sync flush ends each block on a byte boundary; the last block finishes
+  // the stream.
+  const bool last = index + 1 == blocks_;
+  block.compressed.resize(deflateBound(&z, text.size()) + 16);
+  z.next_in = reinterpret_cast<Bytef*>(text.data());
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(block.compressed.data());
+  z.avail_out = static_cast<uInt>(block.compressed.size());
+  const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const std::size_t produced = block.compressed.size() - z.avail_out;
+  deflateEnd(&z);
+  if ((last && result != Z_STREAM_END) || (!last && (result != Z_OK || z.avail_in != 0))) {
+    throw Error("No se pudo comprimir una hoja del libro xlsx.");
+  }
+  block.compressed.resize(produced);
+  return block;
+}
+
+void SheetDeflater::work() noexcept {
+  for (;;) {
+    std::size_t index = 0;
+    {
+      std::unique_lock lock(mutex_);
+      slot_free_.wait(lock, [&] {
+        return stopping_ || claimed_ == blocks_ || claimed_ < next_ + window_.size();
+      });
+      if (stopping_ || claimed_ == blocks_) return;
+      index = claimed_++;
+    }
+    try {
+      Block block = make_block(index);
+      std::lock_guard lock(mutex_);
+      block.ready = true;
+      window_[index % window_.size()] = std::move(block);
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+    }
+    block_ready_.notify_all();
+  }
+}
+
+void SheetDeflater::start() {
+  stop();
+  stopping_ = false;
+  failure_ = nullptr;
+  claimed_ = next_ = 0;
+  current_.clear();
+  from_ = 0;
+  crc_ = 0;
+  xml_bytes_ = 0;
+  const unsigned threads = thread_count();
+  window_.assign(std::max<std::size_t>(1, threads * kBlocksPerThread), Block{});
+  for (unsigned t = 0; t < threads; ++t) {
+    try {
+      threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      if (threads_.empty()) throw;  // at least one thread is needed
+      break;
+    }
+  }
+}
+
+void SheetDeflater::stop() noexcept {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  slot_free_.notify_all();
+  for (std::thread& thread : threads_)
+    thread.join();
+  threads_.clear();
+}
+
+std::size_t SheetDeflater::read(char* out, std::size_t capacity) {
+  std::size_t copied = 0;
+  while (copied < capacity) {
+    if (from_ == current_.size()) {
+      if (next_ == blocks_) break;
+      Block block;
+      {
+        std::unique_lock lock(mutex_);
+        Block& slot = window_[next_ % window_.size()];
+        block_ready_.wait(lock, [&] { return slot.ready || failure_; });
+        if (failure_) std::rethrow_exception(failure_);
+        block = std::move(slot);
+        slot = Block{};
+        ++next_;
+      }
+      slot_free_.notify_all();
+      crc_ = static_cast<std::uint32_t>(
+          crc32_combine(crc_, block.crc, static_cast<z_off_t>(block.xml_bytes)));
+      xml_bytes_ += block.xml_bytes;
+      current_ = std::move(block.compressed);
+      from_ = 0;
+      continue;
+    }
+    const std::size_t n = std::min(capacity - copied, current_.size() - from_);
+    std::memcpy(out + copied, current_.data() + from_, n);
+    from_ += n;
+    copied += n;
+  }
+  return copied;
+}
+
+}  // namespace brae::xlsx

@@ -1,0 +1,69 @@
+// A worksheet's XML deflated on several threads: the XML is cut into blocks of
+// rows, each generated and compressed on its own (a raw deflate stream ended by
+// a sync flush, the last one finished), and the blocks are handed out in order,
+// which concatenated form one valid deflate stream. A bounded window of blocks
+// is in flight, so memory stays a few megabytes per thread whatever the sheet.
+// The CRC-32 of the XML is combined from the blocks' in order.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "xlsx/sheet_xml_writer.hpp"
+
+namespace brae::xlsx {
+
+class SheetDeflater {
+ public:
+  SheetDeflater(const SheetXmlWriter& xml, int level);
+  SheetDeflater(const SheetDeflater&) = delete;
+  SheetDeflater& operator=(const SheetDeflater&) = delete;
+  ~SheetDeflater();
+
+  //! Starts (again) from the first block.
+  void start();
+  //! Stops the threads; unread blocks are dropped.
+  void stop() noexcept;
+  //! Copies up to `capacity` next compressed bytes; 0 once all are given.
+  //! Rethrows a failure of a thread.
+  std::size_t read(char* out, std::size_t capacity);
+
+  bool finished() const noexcept { return next_ == blocks_ && from_ == current_.size(); }
+  std::uint32_t crc() const noexcept { return crc_; }
+  std::uint64_t xml_bytes() const noexcept { return xml_bytes_; }
+
+ private:
+  struct Block {
+    std::string compressed;
+    std::uint32_t crc = 0;
+    std::uint64_t xml_bytes = 0;
+    bool ready = false;
+  };
+
+  void work() noexcept;
+  Block make_block(std::size_t index) const;
+
+  const SheetXmlWriter& xml_;
+  const int level_;
+  const std::size_t blocks_;
+  std::vector<Block> window_;  // block b waits in slot b % size
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable block_ready_, slot_free_;
+  std::size_t claimed_ = 0;  // blocks handed to threads
+  std::size_t next_ = 0;     // next block to read
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+
+  std::string current_;  // the block being read
+  std::size_t from_ = 0;
+  std::uint32_t crc_ = 0;
+  std::uint64_t xml_bytes_ = 0;
+};
+
+}  // namespace brae::xlsx
