@@ -1,7 +1,10 @@
 // Emptying the upload folder and removing scratch folders.
 #include "shell/housekeeping.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,20 +74,55 @@ TEST(DeleteCacheDirs, RemovesEveryScratchFolderOfTheTreeAndFollowsNoLink) {
   EXPECT_TRUE(fs::exists(temp.path() / "fuera" / kCacheDirName / "d.tmp"));
 }
 
-TEST(DeleteCacheDirs, AFolderThatCannotBeRemovedIsReportedAndTheWalkGoesOn) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "permissions do not stop the superuser from removing folders";
+//! Makes a file that cannot be removed: a read-only folder for a user, the
+//! immutable flag for the superuser (whom permissions do not stop). Undone by
+//! the destructor.
+class Unremovable {
+ public:
+  explicit Unremovable(const fs::path& file) : file_(file) {
+    if (geteuid() != 0) {
+      fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+      made_ = true;
+      return;
+    }
+    made_ = set_immutable(true);
   }
+  ~Unremovable() {
+    if (geteuid() != 0) {
+      fs::permissions(file_.parent_path(), fs::perms::owner_all);
+    } else if (made_) {
+      set_immutable(false);
+    }
+  }
+  bool made() const { return made_; }
+
+ private:
+  bool set_immutable(bool on) {
+    const int fd = open(file_.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
+  }
+
+  fs::path file_;
+  bool made_ = false;
+};
+
+TEST(DeleteCacheDirs, AFolderThatCannotBeRemovedIsReportedAndTheWalkGoesOn) {
   TempFolder temp;
   const fs::path stuck = temp.path() / "a" / kCacheDirName;
   write(stuck / "bloqueado" / "f.tmp");
   write(temp.path() / "b" / kCacheDirName / "g.tmp");
-  fs::permissions(stuck / "bloqueado", fs::perms::owner_read | fs::perms::owner_exec);
-
   std::ostringstream out;
-  delete_cache_dirs(temp.path(), out);
-  fs::permissions(stuck / "bloqueado", fs::perms::owner_all);
-
+  {
+    Unremovable blocker(stuck / "bloqueado" / "f.tmp");
+    if (!blocker.made()) GTEST_SKIP() << "this file system cannot make a file unremovable";
+    delete_cache_dirs(temp.path(), out);
+  }
   EXPECT_EQ(testing::count_of(out.str(), "Error al borrar " + stuck.string() + ": "), 1u)
       << out.str();
   EXPECT_EQ(testing::count_of(out.str(), "\n"), 1u);

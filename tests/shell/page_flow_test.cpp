@@ -216,7 +216,7 @@ TEST_F(PageFlow, ModuleErrorIsFlashedEscapedAndPrintedWithItsCause) {
   EXPECT_NE(server.console.text().find("la hoja <formato2_basicaSE> falta"), std::string::npos);
 }
 
-TEST_F(PageFlow, ModulesNotYetBuiltEndInTheFailurePath) {
+TEST_F(PageFlow, TheProgramsValuationReportsAnUnreadableUploadThroughTheFailurePath) {
   RunningServer with_program_modules(default_module_computations());
   BrowserClient client(with_program_modules.port);
   client.page_after(client.post_form({bra0_part(), listas_part()}, "Guardar insumos requeridos"));
@@ -224,6 +224,23 @@ TEST_F(PageFlow, ModulesNotYetBuiltEndInTheFailurePath) {
       client.page_after(client.post_form({{"brae_file", "OR_inventario.xlsx", "x"}}));
   EXPECT_NE(page.find("alert alert-danger"), std::string::npos) << page;
   EXPECT_NE(page.find("Error al generar el archivo: "), std::string::npos) << page;
+}
+
+TEST_F(PageFlow, AnErrorThatEscapesTheHandlerIs500AndTheServerGoesOn) {
+  ModuleComputations modules = server.calls.computations();
+  modules.summarize_upload = [](std::string_view, const std::string&,
+                                std::ostream&) -> std::string {
+    throw 42;  // not an exception the failure path takes
+  };
+  RunningServer failing(modules);
+  BrowserClient client(failing.port);
+  client.page_after(client.post_form({bra0_part(), listas_part()}, "Guardar insumos requeridos"));
+  auto result = client.post_form({{"brae_rev_file", "OR_revisado.xlsx", "x"}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 500);
+  auto page = client.get();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
 }
 
 TEST_F(PageFlow, PostThatNoFormTakesShowsThePageWithTheFieldErrors) {

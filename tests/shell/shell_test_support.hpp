@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -209,9 +208,11 @@ class BrowserClient {
   }
 
   static std::string token_in(const std::string& html) {
-    static const std::regex token(R"re(name="csrf_token" value="([^"]+)")re");
-    std::smatch found;
-    return std::regex_search(html, found, token) ? found[1].str() : std::string();
+    const std::string marker = "name=\"csrf_token\" value=\"";
+    const std::size_t start = html.find(marker);
+    if (start == std::string::npos) return {};
+    const std::size_t end = html.find('"', start + marker.size());
+    return html.substr(start + marker.size(), end - start - marker.size());
   }
 
   //! Posts a form of the page: the token first, then the fields, then submit.
