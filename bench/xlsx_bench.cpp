@@ -8,7 +8,6 @@
 //   xlsx_bench write FILE OUT       reads, then times writing the table back and
 //                                   checks that the written file reads back equal
 //   xlsx_bench levels FILE OUT      the same at each deflate level 1..6: time and size
-//   xlsx_bench write-libxlsxwriter FILE OUT   the former writer, for comparison
 // Each prints "key=value" lines for the script.
 #include <sys/resource.h>
 #include <zip.h>
@@ -22,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "xlsx/libxlsxwriter_writer.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/writer.hpp"
 #include "xlsx/xlsx_package.hpp"
@@ -271,15 +269,6 @@ int write_at_levels(const std::string& file, const std::string& out) {
   return 0;
 }
 
-int write_libxlsxwriter(const std::string& file, const std::string& out) {
-  const brae::Workbook book = brae::xlsx::read_workbook_file(file);
-  const auto start = Clock::now();
-  brae::xlsx::write_workbook_file_libxlsxwriter(book, out);
-  std::cout << "libxlsxwriter_write_seconds=" << seconds_since(start) << "\n";
-  std::cout << "libxlsxwriter_write_bytes=" << std::filesystem::file_size(out) << "\n";
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,10 +279,9 @@ int main(int argc, char** argv) {
     if (mode == "read" && argc == 3) return read(argv[2]);
     if (mode == "write" && argc == 4) return write(argv[2], argv[3]);
     if (mode == "levels" && argc == 4) return write_at_levels(argv[2], argv[3]);
-    if (mode == "write-libxlsxwriter" && argc == 4) return write_libxlsxwriter(argv[2], argv[3]);
     std::cerr
         << "uso: xlsx_bench generate FILE ROWS | floor FILE | read FILE | write FILE OUT | levels "
-           "FILE OUT | write-libxlsxwriter FILE OUT\n";
+           "FILE OUT\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "Error: " << e.what() << "\n";
