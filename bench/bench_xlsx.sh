@@ -4,8 +4,8 @@
 #     sheet part inflated through libzip and discarded);
 #   - peak memory of the reading process against the size of the table built;
 #   - writing the same table: this writer (checked to read back equal, doubles
-#     bit for bit), the former libxlsxwriter writer and XlsxWriter (constant
-#     memory); then this writer at each deflate level 1..6 (time and size).
+#     bit for bit) and XlsxWriter (constant memory); then this writer at each
+#     deflate level 1..6 (time and size).
 # The workbook is generated once into bench/data/ (git-ignored).
 # Usage: bash bench/bench_xlsx.sh BUILD_DIR   (make bench runs it)
 set -euo pipefail
@@ -29,7 +29,6 @@ value() { grep "^$1=" | head -1 | cut -d= -f2; }
 floor_out=$("$bench_bin" floor "$data")
 read_out=$("$bench_bin" read "$data")
 write_out=$("$bench_bin" write "$data" "$out_dir/ours.xlsx")
-old_out=$("$bench_bin" write-libxlsxwriter "$data" "$out_dir/old.xlsx")
 levels_out=$("$bench_bin" levels "$data" "$out_dir/levels.xlsx")
 pandas_out=$("$python" bench/xlsx_pandas.py read "$data")
 xlsxwriter_out=$("$python" bench/xlsx_pandas.py write "$data" "$out_dir/theirs.xlsx")
@@ -41,13 +40,11 @@ peak=$(value peak_rss_kib <<<"$read_out")
 written=$(value write_seconds <<<"$write_out")
 pandas=$(value pandas_read_seconds <<<"$pandas_out")
 xlsxwriter=$(value xlsxwriter_write_seconds <<<"$xlsxwriter_out")
-old=$(value libxlsxwriter_write_seconds <<<"$old_out")
-old_bytes=$(value libxlsxwriter_write_bytes <<<"$old_out")
 written_bytes=$(value write_bytes <<<"$write_out")
 equal=$(value reads_back_equal <<<"$write_out")
 
 report=$(awk -v floor="$floor" -v ours="$ours" -v table="$table" -v peak="$peak" \
-  -v written="$written" -v old="$old" -v old_bytes="$old_bytes" -v written_bytes="$written_bytes" \
+  -v written="$written" -v written_bytes="$written_bytes" \
   -v equal="$equal" -v theirs_bytes="$(stat -c %s "$out_dir/theirs.xlsx")" -v pandas="$pandas" -v xw="$xlsxwriter" -v size="$(stat -c %s "$data")" \
   -v inflated="$(value inflated_bytes <<<"$floor_out")" 'BEGIN {
   mib = 1048576
@@ -57,8 +54,7 @@ report=$(awk -v floor="$floor" -v ours="$ours" -v table="$table" -v peak="$peak"
   printf "  ours / floor  = %.2f (goal <= 2.5)\n", ours / floor
   printf "memory: peak %.1f MiB while reading, table %.1f MiB, peak / table = %.2f (goal <= 1.5 plus a few MiB)\n", peak / 1024, table / mib, (peak * 1024) / table
   printf "write: ours %.2f s, XlsxWriter constant memory %.2f s, XlsxWriter / ours = %.1f (goal >= 3)\n", written, xw, xw / written
-  printf "  former libxlsxwriter writer %.2f s, libxlsxwriter / ours = %.1f\n", old, old / written
-  printf "  sizes: ours %.1f MiB, libxlsxwriter %.1f MiB, XlsxWriter %.1f MiB\n", written_bytes / mib, old_bytes / mib, theirs_bytes / mib
+  printf "  sizes: ours %.1f MiB, XlsxWriter %.1f MiB\n", written_bytes / mib, theirs_bytes / mib
   printf "  ours reads back equal (doubles bit for bit): %s\n", (equal == 1 ? "yes" : "NO")
 }')
 levels=$(awk -F= '/_seconds=/ { split($1, k, "_"); t[k[2]] = $2 } /_bytes=/ { split($1, k, "_"); b[k[2]] = $2 }

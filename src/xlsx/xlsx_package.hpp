@@ -12,8 +12,10 @@
 
 namespace brae::xlsx {
 
-//! Deflate level of the worksheet parts: level 1 gives files a little larger
-//! than the higher levels in much less time (bench/bench_xlsx.sh measures 1..6).
+//! Deflate level of the worksheet parts. On 500,000 rows x 25 columns level 1
+//! takes 1.8 s for 107 MiB, level 5 2.6 s for 89 MiB, level 6 3.8 s for 88 MiB
+//! (bench/bench_xlsx.sh measures 1..6): the workbook stays on the user's machine,
+//! so the time matters more than a fifth more bytes.
 inline constexpr int kSheetDeflateLevel = 1;
 
 struct PackageOptions {
