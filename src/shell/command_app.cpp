@@ -1,6 +1,10 @@
 // valorador with no command: the watcher, or, in the process it starts, the
 // server. Options: --no-browser (do not open the browser) and --port N (serve
 // another port), both for tests and headless use.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <iostream>
 #include <string>
@@ -38,7 +42,13 @@ int run_app(int argc, char** argv) {
       return 2;
     }
   }
-  if (shell::is_serving_process()) return shell::serve(options, std::cout);
+  if (shell::is_serving_process()) {
+    // The server ends with its watcher, however the watcher ends.
+    const pid_t watcher = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != watcher) return 1;
+    return shell::serve(options, std::cout);
+  }
   return shell::run_watcher(argv);
 }
 

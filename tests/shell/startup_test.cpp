@@ -69,8 +69,11 @@ class Program {
     fs::current_path(previous);
     posix_spawn_file_actions_destroy(&actions);
   }
+  // Ended as the user ends it, so that the watcher ends its serving process too.
   ~Program() {
-    if (pid_ > 0 && !ended_) {
+    if (pid_ <= 0 || ended_) return;
+    kill(pid_, SIGTERM);
+    if (wait_exit(15s) == -1) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
@@ -152,6 +155,21 @@ TEST_F(Startup, ServesPrintsItsAddressAndEndsBothProcessesOnSigterm) {
   httplib::Client after("127.0.0.1", port);
   after.set_connection_timeout(1, 0);
   EXPECT_FALSE(after.Get("/")) << "the serving process has ended too";
+}
+
+TEST_F(Startup, TheServerEndsWhenItsWatcherIsKilled) {
+  Program program(executable, folder.path(), port);
+  ASSERT_TRUE(program.wait_for(address())) << program.output();
+  kill(program.pid(), SIGKILL);
+  EXPECT_NE(program.wait_exit(), -1);
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    std::this_thread::sleep_for(100ms);
+    httplib::Client after("127.0.0.1", port);
+    after.set_connection_timeout(1, 0);
+    ended = !after.Get("/");
+  }
+  EXPECT_TRUE(ended) << "no serving process is left behind";
 }
 
 TEST_F(Startup, ARebuiltExecutableRestartsTheServerAndAFixedKeyKeepsPagesValid) {
