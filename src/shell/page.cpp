@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <system_error>
 #include <typeinfo>
 
 #include "shell/forms.hpp"
@@ -80,6 +81,35 @@ void save_upload(const UploadedFile& upload, const fs::path& path) {
   if (!out) throw Error("No se pudo guardar el archivo " + path.string());
 }
 
+// The reason a folder could not be made, in the user's language where the
+// system's own text would be English.
+std::string folder_failure_reason(const std::error_code& ec) {
+  switch (static_cast<std::errc>(ec.value())) {
+    case std::errc::not_a_directory:
+      return "una parte de la ruta existe y no es una carpeta";
+    case std::errc::permission_denied:
+    case std::errc::operation_not_permitted:
+      return "no hay permiso para escribir ahí";
+    case std::errc::read_only_file_system:
+      return "el disco es de solo lectura";
+    case std::errc::no_space_on_device:
+      return "no queda espacio en el disco";
+    case std::errc::file_exists:
+      return "ya existe un archivo con ese nombre";
+    default:
+      return ec.message();
+  }
+}
+
+void make_upload_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    throw Error("No se pudo crear la carpeta de cargas " + folder.string() + ": " +
+                folder_failure_reason(ec));
+  }
+}
+
 PageResponse setup_action(Application& app, const FormData& form, Session& session) {
   const UploadedFile* bra0_file = form.file("bra0_file");
   const UploadedFile* listas_file = form.file("listas_file");
@@ -94,7 +124,7 @@ PageResponse setup_action(Application& app, const FormData& form, Session& sessi
     // keeps it from deleting a file this setup has saved and not yet read.
     std::lock_guard uploads_lock(app.upload_folder_mutex);
     const fs::path upload_folder = resource_path(app.config.UPLOAD_FOLDER);
-    fs::create_directories(upload_folder);
+    make_upload_folder(upload_folder);
     const std::string bra0_name = last_path_component(bra0_file->filename);
     const std::string listas_name = last_path_component(listas_file->filename);
     const fs::path bra0_path = upload_folder / ("BRA0_" + bra0_name);
