@@ -27,7 +27,7 @@ build: configure
 run: build
 	./$(BUILD)/valorador
 
-test: test-release test-asan test-fuzz test-tsan
+test: format-check test-release test-asan test-fuzz test-tsan
 
 test-release: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -67,7 +67,7 @@ bench: deps
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
-format-check:
+format-check: deps
 	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
