@@ -27,7 +27,8 @@ build: configure
 run: build
 	./$(BUILD)/valorador
 
-test: format-check test-release test-asan test-fuzz test-tsan
+# The Release suite runs last, so that the run closes on CTest's summary of it.
+test: format-check test-asan test-fuzz test-tsan test-release
 
 test-release: configure
 	@cmake --build $(BUILD) -j $(JOBS)
