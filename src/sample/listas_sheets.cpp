@@ -39,18 +39,18 @@ Table listas_transformers(const Table& bra0_transformers) {
   const Column& tipo = bra0_transformers["Tipo Inventario"];
   for (std::size_t row = 0; row < bra0_transformers.rows(); ++row) {
     if (is_crifo(tipo[row])) continue;
-    TransformerSpec spec;
-    spec.nivel_alta = bra0_transformers.at(row, "Nivel alta");
-    spec.nivel_baja_1 = bra0_transformers.at(row, "Nivel baja 1");
-    spec.nivel_baja_2 = bra0_transformers.at(row, "Nivel baja 2");
+    TransformerSpec design;
+    design.nivel_alta = bra0_transformers.at(row, "Nivel alta");
+    design.nivel_baja_1 = bra0_transformers.at(row, "Nivel baja 1");
+    design.nivel_baja_2 = bra0_transformers.at(row, "Nivel baja 2");
     builder.column("IUA").push_back(bra0_transformers.at(row, "IUA"));
-    builder.column("NT").push_back(spec.nt());
-    builder.column("Nivel alta").push_back(spec.nivel_alta);
-    builder.column("Nivel baja 1").push_back(spec.nivel_baja_1);
-    builder.column("Nivel baja 2").push_back(spec.nivel_baja_2);
+    builder.column("NT").push_back(design.nt());
+    builder.column("Nivel alta").push_back(design.nivel_alta);
+    builder.column("Nivel baja 1").push_back(design.nivel_baja_1);
+    builder.column("Nivel baja 2").push_back(design.nivel_baja_2);
     builder.column("FactorSecundario").push_back(bra0_transformers.at(row, "FactorSecundario"));
     builder.column("FactorTerciario").push_back(bra0_transformers.at(row, "FactorTerciario"));
-    builder.column("TipoNivel").push_back(spec.tipo_nivel());
+    builder.column("TipoNivel").push_back(design.tipo_nivel());
     builder.column("Código transformador")
         .push_back(bra0_transformers.at(row, "Código transformador"));
     builder.column("Capacidad").push_back(bra0_transformers.at(row, "Capacidad"));

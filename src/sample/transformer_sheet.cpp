@@ -16,20 +16,20 @@ constexpr int kStnLevel = 5;
 constexpr int kTopStnLevel = 6;
 
 void write_transformer(UcSheet& sheet, Random& rng, const Identity& who,
-                       const TransformerSpec& spec, std::int64_t ius,
+                       const TransformerSpec& design, std::int64_t ius,
                        std::optional<std::int64_t> entry) {
-  sheet.common(rng, who, spec.unit.code, spec.unit.str, entry);
+  sheet.common(rng, who, design.unit.code, design.unit.str, entry);
   sheet.column("IUS").push_back(Cell::integer(ius));
-  sheet.column("Código transformador").push_back(spec.codigo);
-  sheet.column("Relación Transformación").push_back(spec.relacion);
-  sheet.column("Capacidad").push_back(spec.capacidad);
-  sheet.column("Potencia baja 1").push_back(spec.potencia_baja_1);
-  sheet.column("Potencia baja 2").push_back(spec.potencia_baja_2);
-  sheet.column("Nivel alta").push_back(spec.nivel_alta);
-  sheet.column("Nivel baja 1").push_back(spec.nivel_baja_1);
-  sheet.column("Nivel baja 2").push_back(spec.nivel_baja_2);
-  sheet.column("FactorSecundario").push_back(spec.factor_secundario);
-  sheet.column("FactorTerciario").push_back(spec.factor_terciario);
+  sheet.column("Código transformador").push_back(design.codigo);
+  sheet.column("Relación Transformación").push_back(design.relacion);
+  sheet.column("Capacidad").push_back(design.capacidad);
+  sheet.column("Potencia baja 1").push_back(design.potencia_baja_1);
+  sheet.column("Potencia baja 2").push_back(design.potencia_baja_2);
+  sheet.column("Nivel alta").push_back(design.nivel_alta);
+  sheet.column("Nivel baja 1").push_back(design.nivel_baja_1);
+  sheet.column("Nivel baja 2").push_back(design.nivel_baja_2);
+  sheet.column("FactorSecundario").push_back(design.factor_secundario);
+  sheet.column("FactorTerciario").push_back(design.factor_terciario);
   sheet.end_row();
 }
 
@@ -52,9 +52,9 @@ Table make_transformers(const OperatorPlan& plan, InventoryLinks& links) {
 
   const auto planted = [&](const char* type, int high, Winding winding) {
     const std::int64_t ius = rng.between(1, plan.substations());
-    TransformerSpec spec = draw_transformer(rng, units, ius, high, winding);
-    write_transformer(sheet, rng, sheet.ids().inventory(type), spec, ius, std::nullopt);
-    return spec;
+    TransformerSpec design = draw_transformer(rng, units, ius, high, winding);
+    write_transformer(sheet, rng, sheet.ids().inventory(type), design, ius, std::nullopt);
+    return design;
   };
   planted("INVA", 4, Winding::Two);
   planted("INVA", 4, Winding::Three);
@@ -64,19 +64,19 @@ Table make_transformers(const OperatorPlan& plan, InventoryLinks& links) {
   planted("INVTR", kTopStnLevel, Winding::Two);
   {
     const std::int64_t ius = 1;
-    TransformerSpec spec = draw_transformer(rng, units, ius, 4, Winding::Two);
-    spec.nivel_baja_2 = Cell::integer(1);  // a low side at level 1 is no third winding
-    write_transformer(sheet, rng, sheet.ids().inventory("INVA"), spec, ius, std::nullopt);
+    TransformerSpec design = draw_transformer(rng, units, ius, 4, Winding::Two);
+    design.nivel_baja_2 = Cell::integer(1);  // a low side at level 1 is no third winding
+    write_transformer(sheet, rng, sheet.ids().inventory("INVA"), design, ius, std::nullopt);
   }
   {
-    TransformerSpec spec = draw_transformer(rng, units, 2, 4, Winding::Two);
-    spec.capacidad = Cell("s.d.");
-    write_transformer(sheet, rng, sheet.ids().inventory("INVA"), spec, 2, std::nullopt);
+    TransformerSpec design = draw_transformer(rng, units, 2, 4, Winding::Two);
+    design.capacidad = Cell("s.d.");
+    write_transformer(sheet, rng, sheet.ids().inventory("INVA"), design, 2, std::nullopt);
   }
   {
-    TransformerSpec spec = draw_transformer(rng, units, 3, 3, Winding::Two);
-    spec.unit = {Cell(kUnlistedTransformer), kNotStr};
-    write_transformer(sheet, rng, sheet.ids().inventory("INVTR"), spec, 3, std::nullopt);
+    TransformerSpec design = draw_transformer(rng, units, 3, 3, Winding::Two);
+    design.unit = {Cell(kUnlistedTransformer), kNotStr};
+    write_transformer(sheet, rng, sheet.ids().inventory("INVTR"), design, 3, std::nullopt);
   }
   write_random_rows(sheet, rng, plan.random_rows(kTransformers), row);
 

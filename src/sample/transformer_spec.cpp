@@ -40,27 +40,27 @@ TransformerSpec draw_transformer(Random& rng, UnitPicker& units, std::int64_t iu
   const int low_2 = std::max(2, high - 2);
   const double mva = kCapacitiesMva[rng.below(kCapacitiesMva.size())];
 
-  TransformerSpec spec;
-  spec.unit = units.pick(rng, UnitFilter{.categoria = 1}, high);
-  spec.codigo = Cell("TR-" + std::to_string(ius) + "-" + std::to_string(rng.between(1, 9)));
-  spec.capacidad = Cell::fraction(mva);
-  spec.nivel_alta = Cell::integer(high);
-  spec.nivel_baja_1 = Cell::integer(low_1);
+  TransformerSpec design;
+  design.unit = units.pick(rng, UnitFilter{.categoria = 1}, high);
+  design.codigo = Cell("TR-" + std::to_string(ius) + "-" + std::to_string(rng.between(1, 9)));
+  design.capacidad = Cell::fraction(mva);
+  design.nivel_alta = Cell::integer(high);
+  design.nivel_baja_1 = Cell::integer(low_1);
   std::string relacion = std::string(kLevelVoltages[high]) + "/" + kLevelVoltages[low_1];
   if (kind == Winding::Three && three_possible) {
-    spec.nivel_baja_2 = Cell::integer(low_2);
-    spec.potencia_baja_1 = Cell::fraction(mva * kSecondaryShare);
-    spec.potencia_baja_2 = Cell::fraction(mva * (1 - kSecondaryShare));
-    spec.factor_secundario = Cell::fraction(kSecondaryShare);
-    spec.factor_terciario = Cell::fraction(1 - kSecondaryShare);
+    design.nivel_baja_2 = Cell::integer(low_2);
+    design.potencia_baja_1 = Cell::fraction(mva * kSecondaryShare);
+    design.potencia_baja_2 = Cell::fraction(mva * (1 - kSecondaryShare));
+    design.factor_secundario = Cell::fraction(kSecondaryShare);
+    design.factor_terciario = Cell::fraction(1 - kSecondaryShare);
     relacion += std::string("/") + kLevelVoltages[low_2];
   } else {
-    spec.potencia_baja_1 = Cell::fraction(mva);
-    spec.factor_secundario = Cell::integer(1);
-    spec.factor_terciario = Cell::integer(0);
+    design.potencia_baja_1 = Cell::fraction(mva);
+    design.factor_secundario = Cell::integer(1);
+    design.factor_terciario = Cell::integer(0);
   }
-  spec.relacion = Cell(relacion + " kV");
-  return spec;
+  design.relacion = Cell(relacion + " kV");
+  return design;
 }
 
 }  // namespace brae::sample

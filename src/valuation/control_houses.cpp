@@ -56,13 +56,13 @@ Table count_bays_and_cells(Table df) {
                        eq(df["ActivoReconocidoVerificador"], Cell(1)) &
                        isin(df["Tipo inversión"], {Cell("II"), Cell("IV")});
   if (counted.any()) {
-    PivotSpec spec;
-    spec.index = kCountKeys;
-    spec.values = "Unidad Constructiva";
-    spec.aggregate = Aggregate::Count;
-    spec.spread = "TipoBahiaCelda";
-    spec.fill = Cell(0);
-    const Table counts = pivot(df.filter(counted), spec);
+    PivotSpec pivot_spec;
+    pivot_spec.index = kCountKeys;
+    pivot_spec.values = "Unidad Constructiva";
+    pivot_spec.aggregate = Aggregate::Count;
+    pivot_spec.spread = "TipoBahiaCelda";
+    pivot_spec.fill = Cell(0);
+    const Table counts = pivot(df.filter(counted), pivot_spec);
     std::vector<std::string> kept = kCountKeys;
     for (const auto& [kind, column] : kBayAndCellCounts) {
       if (counts.has(kind)) kept.push_back(kind);
@@ -121,11 +121,12 @@ Table place_control_houses(Table df) {
   }
 
   const Mask levelled = not_empty(df["NT"]) & ne(df["NT"], Cell(kThreeWindingLevel));
-  PivotSpec spec;
-  spec.index = {"Tipo Inventario", "IUS"};
-  spec.values = "NT";
-  spec.aggregate = Aggregate::Max;
-  Table levels = pivot_columns(pivot(df.filter(levelled), spec), {"Tipo Inventario", "IUS", "NT"});
+  PivotSpec pivot_spec;
+  pivot_spec.index = {"Tipo Inventario", "IUS"};
+  pivot_spec.values = "NT";
+  pivot_spec.aggregate = Aggregate::Max;
+  Table levels =
+      pivot_columns(pivot(df.filter(levelled), pivot_spec), {"Tipo Inventario", "IUS", "NT"});
   levels.rename({{"NT", kSubstationLevel}});
   const Table per_row =
       left_join(df.select({"Tipo Inventario", "IUS"}), levels, {"Tipo Inventario", "IUS"});
@@ -174,11 +175,11 @@ Table flag_general_area(Table df, const Workbook& listas) {
   const Table houses = deduplicate(stack(listed_houses, sheet_houses),
                                    {"IUS", "Año entrada operación"}, Keep::First);
 
-  PivotSpec spec;
-  spec.index = {"IUS"};
-  spec.values = "Año entrada operación";
-  spec.aggregate = Aggregate::Min;
-  Table earliest = pivot_columns(pivot(houses, spec), {"IUS", "Año entrada operación"});
+  PivotSpec pivot_spec;
+  pivot_spec.index = {"IUS"};
+  pivot_spec.values = "Año entrada operación";
+  pivot_spec.aggregate = Aggregate::Min;
+  Table earliest = pivot_columns(pivot(houses, pivot_spec), {"IUS", "Año entrada operación"});
   earliest.rename({{"Año entrada operación", kEarliestYear}});
   Table flags = left_join(houses, earliest, {"IUS"});
   flags.set("tiene_AG", as_number(eq(flags["Año entrada operación"], flags[kEarliestYear])));
