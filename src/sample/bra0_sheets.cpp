@@ -107,17 +107,8 @@ Table bra0_sheet(const OperatorPlan& plan, int sheet) {
             draw_transformer(rng, units, ius, OperatorPlan::substation_level(ius));
         code.push_back(design.unit.code);
         builder.column("IUS").push_back(Cell::integer(ius));
-        builder.column("Código transformador").push_back(design.codigo);
-        builder.column("Capacidad").push_back(design.capacidad);
         builder.column("Porcentaje uso").push_back(Cell::integer(100));
-        builder.column("Potencia baja 1").push_back(design.potencia_baja_1);
-        builder.column("Potencia baja 2").push_back(design.potencia_baja_2);
-        builder.column("Nivel alta").push_back(design.nivel_alta);
-        builder.column("Nivel baja 1").push_back(design.nivel_baja_1);
-        builder.column("Nivel baja 2").push_back(design.nivel_baja_2);
-        builder.column("Relación Transformación").push_back(design.relacion);
-        builder.column("FactorSecundario").push_back(design.factor_secundario);
-        builder.column("FactorTerciario").push_back(design.factor_terciario);
+        push_technical_columns(builder, design);
         break;
       }
       case kCompensations:

@@ -20,16 +20,7 @@ void write_transformer(UcSheet& sheet, Random& rng, const Identity& who,
                        std::optional<std::int64_t> entry) {
   sheet.common(rng, who, design.unit.code, design.unit.str, entry);
   sheet.column("IUS").push_back(Cell::integer(ius));
-  sheet.column("Código transformador").push_back(design.codigo);
-  sheet.column("Relación Transformación").push_back(design.relacion);
-  sheet.column("Capacidad").push_back(design.capacidad);
-  sheet.column("Potencia baja 1").push_back(design.potencia_baja_1);
-  sheet.column("Potencia baja 2").push_back(design.potencia_baja_2);
-  sheet.column("Nivel alta").push_back(design.nivel_alta);
-  sheet.column("Nivel baja 1").push_back(design.nivel_baja_1);
-  sheet.column("Nivel baja 2").push_back(design.nivel_baja_2);
-  sheet.column("FactorSecundario").push_back(design.factor_secundario);
-  sheet.column("FactorTerciario").push_back(design.factor_terciario);
+  push_technical_columns(sheet, design);
   sheet.end_row();
 }
 

@@ -35,6 +35,23 @@ struct TransformerSpec {
   Cell tipo_nivel() const;
 };
 
+//! Appends the transformer's technical columns, from "Código transformador" to
+//! "FactorTerciario", to the row being built: the BRA0 and the inventory carry
+//! the same ones.
+template <class Sheet>
+void push_technical_columns(Sheet& sheet, const TransformerSpec& design) {
+  sheet.column("Código transformador").push_back(design.codigo);
+  sheet.column("Relación Transformación").push_back(design.relacion);
+  sheet.column("Capacidad").push_back(design.capacidad);
+  sheet.column("Potencia baja 1").push_back(design.potencia_baja_1);
+  sheet.column("Potencia baja 2").push_back(design.potencia_baja_2);
+  sheet.column("Nivel alta").push_back(design.nivel_alta);
+  sheet.column("Nivel baja 1").push_back(design.nivel_baja_1);
+  sheet.column("Nivel baja 2").push_back(design.nivel_baja_2);
+  sheet.column("FactorSecundario").push_back(design.factor_secundario);
+  sheet.column("FactorTerciario").push_back(design.factor_terciario);
+}
+
 //! A transformer of the given high level at a substation; `winding` unset draws
 //! it (three windings one time in four where the level allows it).
 TransformerSpec draw_transformer(Random& rng, UnitPicker& units, std::int64_t ius, int high_level,
