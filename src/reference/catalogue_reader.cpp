@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "reference/catalogues.hpp"
+#include "reference/input_file.hpp"
 #include "table/error.hpp"
 
 namespace brae::reference {
@@ -224,10 +225,8 @@ Column typed_column(const std::vector<std::string>& fields, bool keep_text) {
   return cells;
 }
 
-}  // namespace
-
-Table read_catalogue(const std::filesystem::path& path) {
-  std::string contents = read_whole_file(path);
+//! The catalogue held in `contents`, the bytes of the file at `path`.
+Table parse_catalogue(std::string_view contents, const std::filesystem::path& path) {
   std::string_view text = contents;
   if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   if (std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos) {
@@ -250,9 +249,22 @@ Table read_catalogue(const std::filesystem::path& path) {
   return table;
 }
 
+}  // namespace
+
+Table read_catalogue(const std::filesystem::path& path) {
+  return parse_catalogue(read_whole_file(path), path);
+}
+
+// Each file is read once: the digest is that of the bytes the tables come from.
 Catalogues load_catalogues(const std::filesystem::path& folder) {
-  return Catalogues{read_catalogue(folder / kCatalogue14File),
-                    read_catalogue(folder / kCatalogue15File)};
+  const std::filesystem::path path14 = folder / kCatalogue14File;
+  const std::filesystem::path path15 = folder / kCatalogue15File;
+  const std::string bytes14 = read_whole_file(path14);
+  const std::string bytes15 = read_whole_file(path15);
+  Catalogues catalogues{parse_catalogue(bytes14, path14), parse_catalogue(bytes15, path15)};
+  catalogues.identity = identify_catalogues(folder.string(), {path14.string(), sha256_hex(bytes14)},
+                                            {path15.string(), sha256_hex(bytes15)});
+  return catalogues;
 }
 
 }  // namespace brae::reference

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "reference/catalogue_identity.hpp"
 #include "table/table.hpp"
 
 namespace brae::reference {
@@ -14,6 +15,7 @@ namespace brae::reference {
 struct Catalogues {
   Table UC_cap14_df;
   Table UC_cap15_df;
+  CatalogueIdentity identity{};
 };
 
 inline constexpr const char* kCatalogue14File = "UC_Capitulo14.csv";
@@ -24,7 +26,8 @@ inline constexpr const char* kCatalogue15File = "UC_Capitulo15.csv";
 //! "ValorInstalado" always stays text. A missing or unreadable file is an Error
 //! naming it.
 Table read_catalogue(const std::filesystem::path& path);
-//! Reads both catalogue files from a folder (app/aux_files, or --catalogos).
+//! Reads both catalogue files from a folder (app/aux_files, or --catalogos),
+//! with the identity of the bytes read.
 Catalogues load_catalogues(const std::filesystem::path& folder);
 
 //! The catalogue columns of the sheet's set appended to each row, chapter-14 rows
