@@ -262,7 +262,7 @@ int write_at_levels(const std::string& file, const std::string& out) {
     int code = 0;
     zip_t* archive = zip_open(out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == nullptr) throw std::runtime_error("cannot create " + out);
-    brae::xlsx::write_package(archive, book, {false, level});
+    brae::xlsx::write_package(archive, book, {}, level);
     std::cout << "level_" << level << "_seconds=" << seconds_since(start) << "\nlevel_" << level
               << "_bytes=" << std::filesystem::file_size(out) << "\n";
   }

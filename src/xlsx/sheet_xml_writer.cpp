@@ -26,7 +26,8 @@ constexpr std::string_view kPrologueStart =
     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
     "<dimension ref=\"";
-constexpr std::string_view kPrologueEnd = "\"/><sheetData>";
+constexpr std::string_view kDimensionEnd = "\"/>";
+constexpr std::string_view kSheetDataStart = "<sheetData>";
 constexpr std::string_view kEpilogue = "</sheetData></worksheet>";
 
 std::string column_letters(std::size_t column) {
@@ -49,48 +50,62 @@ void append_fraction(std::string& out, double value) {
   out.append(digits, end);
 }
 
-void begin_cell(std::string& out, const std::string& letters, std::string_view row) {
+// <c r="B7 then what ends the reference: its closing quote, followed by
+// s="3" when the column has a style.
+void begin_cell(std::string& out, const std::string& letters, std::string_view row,
+                std::string_view attributes) {
   out += "<c r=\"";
   out += letters;
   out += row;
+  out += attributes;
 }
 
-void append_number_cell(std::string& out, const std::string& letters, std::string_view row,
-                        const Cell& value) {
-  begin_cell(out, letters, row);
-  out += "\"><v>";
+void append_number(std::string& out, const Cell& value) {
   if (value.is_int()) {
     append_integer(out, value.as_int());
   } else {
     append_fraction(out, value.as_double());
   }
+}
+
+void append_number_cell(std::string& out, const std::string& letters, std::string_view row,
+                        std::string_view attributes, const Cell& value) {
+  begin_cell(out, letters, row, attributes);
+  out += "><v>";
+  append_number(out, value);
   out += "</v></c>";
 }
 
 void append_text_cell(std::string& out, const std::string& letters, std::string_view row,
-                      std::string_view text) {
-  begin_cell(out, letters, row);
-  out += needs_space_preserved(text) ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
-                                     : "\" t=\"inlineStr\"><is><t>";
+                      std::string_view attributes, std::string_view text) {
+  begin_cell(out, letters, row, attributes);
+  out += needs_space_preserved(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                                     : " t=\"inlineStr\"><is><t>";
   append_escaped_text(out, text);
   out += "</t></is></c>";
 }
 
 void append_cell(std::string& out, const std::string& letters, std::string_view row,
-                 const Cell& value) {
+                 std::string_view attributes, const Cell& value) {
   switch (value.kind()) {
     case Kind::Empty:
       return;
     case Kind::Int:
-      return append_number_cell(out, letters, row, value);
+      return append_number_cell(out, letters, row, attributes, value);
     case Kind::Float:
       if (std::isinf(value.as_double())) {
-        return append_text_cell(out, letters, row, value.as_double() > 0 ? "inf" : "-inf");
+        return append_text_cell(out, letters, row, attributes,
+                                value.as_double() > 0 ? "inf" : "-inf");
       }
-      return append_number_cell(out, letters, row, value);
+      return append_number_cell(out, letters, row, attributes, value);
     case Kind::Text:
-      return append_text_cell(out, letters, row, value.as_text());
+      return append_text_cell(out, letters, row, attributes, value.as_text());
   }
+}
+
+std::string cell_attributes(CellStyle style) {
+  if (style == CellStyle::Plain) return "\"";
+  return "\" s=\"" + std::to_string(static_cast<unsigned>(style)) + "\"";
 }
 
 bool too_long_for_a_cell(std::string_view text) noexcept {
@@ -134,12 +149,18 @@ void check_cell_texts(const Table& table, const std::string& sheet, bool row_lab
   }
 }
 
-SheetXmlWriter::SheetXmlWriter(const Table& table, bool row_labels)
-    : table_(table), row_labels_(row_labels) {
+SheetXmlWriter::SheetXmlWriter(const Table& table, bool row_labels, WorksheetLook look)
+    : table_(table), row_labels_(row_labels), look_(std::move(look)) {
   const std::size_t written = table.width() + (row_labels ? 1 : 0);
+  look_.name_styles.resize(written, CellStyle::Plain);
+  look_.value_styles.resize(written, CellStyle::Plain);
+  look_.names_as_numbers.resize(written, false);
   letters_.reserve(written);
-  for (std::size_t c = 0; c < written; ++c)
+  value_attributes_.reserve(written);
+  for (std::size_t c = 0; c < written; ++c) {
     letters_.push_back(column_letters(c));
+    value_attributes_.push_back(cell_attributes(look_.value_styles[c]));
+  }
   rows_per_block_ = std::max<std::size_t>(1, kBlockBytes / (kCellBytesGuess * (written + 1)));
 }
 
@@ -166,7 +187,9 @@ void SheetXmlWriter::append_prologue(std::string& out) const {
     out += letters_.back();
     append_integer(out, static_cast<std::int64_t>(table_.rows() + 1));
   }
-  out += kPrologueEnd;
+  out += kDimensionEnd;
+  out += look_.views_and_columns;
+  out += kSheetDataStart;
 }
 
 void SheetXmlWriter::append_row(std::string& out, std::size_t row) const {
@@ -180,19 +203,40 @@ void SheetXmlWriter::append_row(std::string& out, std::size_t row) const {
   const std::size_t cells_start = out.size();
   const std::size_t offset = row_labels_ ? 1 : 0;
   if (row == 1) {
-    for (std::size_t c = 0; c < table_.width(); ++c)
-      append_text_cell(out, letters_[c + offset], number, table_.columns()[c]);
+    append_names(out, number);
   } else {
     const std::size_t r = row - 2;
-    if (row_labels_) append_number_cell(out, letters_[0], number, Cell(table_.labels()[r]));
+    if (row_labels_) {
+      append_number_cell(out, letters_[0], number, value_attributes_[0], Cell(table_.labels()[r]));
+    }
     for (std::size_t c = 0; c < table_.width(); ++c)
-      append_cell(out, letters_[c + offset], number, table_.column(c)[r]);
+      append_cell(out, letters_[c + offset], number, value_attributes_[c + offset],
+                  table_.column(c)[r]);
   }
   if (out.size() == cells_start) {
     out.resize(row_start);  // a row without cells is left out
     return;
   }
   out += "</row>";
+}
+
+// The header row: each name as a text, or as the number it spells where the
+// look says so; the label column has no name, so no cell.
+void SheetXmlWriter::append_names(std::string& out, std::string_view row) const {
+  const std::size_t offset = row_labels_ ? 1 : 0;
+  for (std::size_t c = 0; c < table_.width(); ++c) {
+    const std::size_t w = c + offset;
+    const std::string attributes = cell_attributes(look_.name_styles[w]);
+    const std::string& name = table_.columns()[c];
+    if (look_.names_as_numbers[w]) {
+      begin_cell(out, letters_[w], row, attributes);
+      out += "><v>";
+      out += name;
+      out += "</v></c>";
+    } else {
+      append_text_cell(out, letters_[w], row, attributes, name);
+    }
+  }
 }
 
 std::uint64_t SheetXmlWriter::measured_size() {

@@ -7,7 +7,9 @@
 // whole-number cells with all their digits); texts as inline strings; infinite
 // values as the texts "inf" and "-inf"; empty cells not at all, and a row with
 // no cell not at all. measured_size() gives the exact byte count in advance, so
-// the archive knows whether the part needs zip64 before it starts.
+// the archive knows whether the part needs zip64 before it starts. The sheet's
+// look, resolved beforehand, adds each column's style to its cells and its view
+// and column elements before the cells.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "table/table.hpp"
+#include "xlsx/worksheet_look.hpp"
 
 namespace brae::xlsx {
 
@@ -24,7 +27,7 @@ void check_cell_texts(const Table& table, const std::string& sheet, bool row_lab
 
 class SheetXmlWriter {
  public:
-  SheetXmlWriter(const Table& table, bool row_labels);
+  SheetXmlWriter(const Table& table, bool row_labels, WorksheetLook look = {});
 
   //! Bytes of the whole XML (computed once, rows shared among threads).
   std::uint64_t measured_size();
@@ -38,10 +41,14 @@ class SheetXmlWriter {
   void append_prologue(std::string& out) const;
   //! Spreadsheet row `row` (1 = the column names).
   void append_row(std::string& out, std::size_t row) const;
+  void append_names(std::string& out, std::string_view row) const;
 
   const Table& table_;
   const bool row_labels_;
   std::vector<std::string> letters_;  // column letters of each written column
+  // What ends a value cell's reference: the quote, with the column's style.
+  std::vector<std::string> value_attributes_;
+  WorksheetLook look_;
   std::size_t rows_per_block_ = 1;
   std::uint64_t measured_ = 0;
   bool measured_known_ = false;

@@ -90,7 +90,7 @@ std::string write_workbook(const Workbook& workbook, const WriteOptions& options
   if (archive == nullptr) fail_in_memory(error);
   zip_error_fini(&error);
   zip_source_keep(buffer.get());  // the archive's close would free it otherwise
-  write_package(archive, workbook, {options.row_labels, kSheetDeflateLevel});
+  write_package(archive, workbook, options);
   return buffer_bytes(buffer.get());
 }
 
@@ -109,7 +109,7 @@ void write_workbook_file(const Workbook& workbook, const std::filesystem::path& 
     zip_error_fini(&error);
     throw Error("No se pudo crear el libro xlsx \"" + path.string() + "\": " + reason + ".");
   }
-  write_package(archive, workbook, {options.row_labels, kSheetDeflateLevel});
+  write_package(archive, workbook, options);
   temporary.move_to(path);
 }
 

@@ -2,19 +2,30 @@
 // the sheet; row 1 the column names; numbers as numbers, each reading back as
 // the same double; texts as texts, empty as empty cells; infinite values as the
 // texts "inf" and "-inf". A text longer than a cell holds, or a table larger
-// than a sheet holds, is an Error; nothing damaged is written.
+// than a sheet holds, is an Error; nothing damaged is written. The look of the
+// sheets and the file's properties are options; the bytes depend only on the
+// workbook and the options, never on the time of writing.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "table/workbook.hpp"
+#include "xlsx/workbook_look.hpp"
 
 namespace brae::xlsx {
 
 struct WriteOptions {
   //! Writes the row labels as a first, unnamed column.
   bool row_labels = false;
+  //! Row 1 in the header's look: bold, a bottom border, a light fill, wrapped.
+  bool header_look = false;
+  //! The look of each sheet, in the workbook's order; sheets beyond are plain.
+  std::vector<SheetLook> sheets;
+  //! Written as the file's document properties when given.
+  std::optional<DocumentProperties> properties;
 };
 
 //! The workbook as xlsx bytes, built in memory.

@@ -5,15 +5,16 @@
 // errors, reported when the archive is closed.
 #include "xlsx/xlsx_package.hpp"
 
-#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "table/error.hpp"
+#include "xlsx/document_properties.hpp"
 #include "xlsx/sheet_deflater.hpp"
 #include "xlsx/sheet_xml_writer.hpp"
+#include "xlsx/style_sheet.hpp"
 #include "xlsx/xml_text_escape.hpp"
 
 namespace brae::xlsx {
@@ -24,8 +25,13 @@ constexpr std::string_view kXmlDeclaration =
 constexpr std::string_view kRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr std::string_view kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kCorePropertiesPart = "docProps/core.xml";
+constexpr const char* kAppPropertiesPart = "docProps/app.xml";
+// 1980-01-01 00:00:00, the first date a zip entry can carry.
+constexpr zip_uint16_t kEntryDosDate = (0 << 9) | (1 << 5) | 1;
+constexpr zip_uint16_t kEntryDosTime = 0;
 
-std::string content_types(std::size_t sheets) {
+std::string content_types(std::size_t sheets, bool properties) {
   std::string xml(kXmlDeclaration);
   xml +=
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -36,6 +42,13 @@ std::string content_types(std::size_t sheets) {
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
       "<Override PartName=\"/xl/styles.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+  if (properties) {
+    xml +=
+        "<Override PartName=\"/docProps/core.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+        "<Override PartName=\"/docProps/app.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>";
+  }
   for (std::size_t s = 1; s <= sheets; ++s) {
     xml += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(s) +
            ".xml\" ContentType=\"application/"
@@ -45,12 +58,21 @@ std::string content_types(std::size_t sheets) {
   return xml;
 }
 
-std::string root_relationships() {
+std::string root_relationships(bool properties) {
   std::string xml(kXmlDeclaration);
   xml += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
   xml += "<Relationship Id=\"rId1\" Type=\"";
   xml += kRelationshipsNs;
-  xml += "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  xml += "/officeDocument\" Target=\"xl/workbook.xml\"/>";
+  if (properties) {
+    xml +=
+        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/"
+        "relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>"
+        "<Relationship Id=\"rId3\" Type=\"";
+    xml += kRelationshipsNs;
+    xml += "/extended-properties\" Target=\"docProps/app.xml\"/>";
+  }
+  xml += "</Relationships>";
   return xml;
 }
 
@@ -86,34 +108,16 @@ std::string workbook_relationships(std::size_t sheets) {
   return xml;
 }
 
-// One font, the two fills every style sheet starts with, one border, one format.
-std::string style_sheet() {
-  std::string xml(kXmlDeclaration);
-  xml += "<styleSheet xmlns=\"";
-  xml += kMainNs;
-  xml +=
-      "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/>"
-      "</font></fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-      "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
-      "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-      "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
-      "</cellStyleXfs><cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-      "borderId=\"0\" xfId=\"0\"/></cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" "
-      "xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
-  return xml;
-}
-
 // The state behind one worksheet entry while libzip reads it.
 // Its data are already deflated, so libzip copies them as they come.
 struct SheetSource {
   SheetXmlWriter xml;
   SheetDeflater deflater;
   std::uint64_t size = 0;
-  std::time_t mtime = 0;
   zip_error_t error{};
 
-  SheetSource(const Table& table, bool row_labels, int level)
-      : xml(table, row_labels), deflater(xml, level) {
+  SheetSource(const Table& table, bool row_labels, WorksheetLook look, int level)
+      : xml(table, row_labels, std::move(look)), deflater(xml, level) {
     zip_error_init(&error);
   }
   ~SheetSource() { zip_error_fini(&error); }
@@ -146,9 +150,8 @@ zip_int64_t sheet_callback(void* state, void* data, zip_uint64_t length, zip_sou
         // Size and method are known before reading; the CRC once all is read.
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
-        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD;
         st->size = source->size;
-        st->mtime = source->mtime;
         st->comp_method = ZIP_CM_DEFLATE;
         if (source->deflater.finished()) {
           st->valid |= ZIP_STAT_CRC;
@@ -187,49 +190,65 @@ struct ArchiveGuard {
               "): " + zip_strerror(archive) + ".");
 }
 
-void add_text_part(zip_t* archive, const char* name, const std::string& content) {
-  zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+//! Adds the entry with the fixed date; the source is the archive's from then on.
+void add_entry(zip_t* archive, const char* name, zip_source_t* source) {
   if (source == nullptr) fail(archive, name);
-  if (zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) < 0) {
+  const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
     zip_source_free(source);
+    fail(archive, name);
+  }
+  if (zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), kEntryDosTime, kEntryDosDate,
+                           0) < 0) {
     fail(archive, name);
   }
 }
 
+void add_text_part(zip_t* archive, const char* name, const std::string& content) {
+  add_entry(archive, name, zip_source_buffer(archive, content.data(), content.size(), 0));
+}
+
+const SheetLook* look_of(const WriteOptions& options, std::size_t sheet) {
+  return sheet < options.sheets.size() ? &options.sheets[sheet] : nullptr;
+}
+
 }  // namespace
 
-void write_package(zip_t* archive, const Workbook& workbook, const PackageOptions& options) {
+void write_package(zip_t* archive, const Workbook& workbook, const WriteOptions& options,
+                   int deflate_level) {
   const std::size_t sheets = workbook.size();
+  const bool properties = options.properties.has_value();
   // The texts must outlive zip_close, which is when libzip reads them.
-  const std::string types = content_types(sheets);
-  const std::string root = root_relationships();
+  const std::string types = content_types(sheets, properties);
+  const std::string root = root_relationships(properties);
   const std::string book = workbook_part(workbook.sheet_names());
   const std::string book_rels = workbook_relationships(sheets);
-  const std::string styles = style_sheet();
+  const std::string styles = style_sheet_xml();
+  const std::string core = properties ? core_properties_xml(*options.properties) : "";
+  const std::string app = properties ? app_properties_xml() : "";
   std::vector<std::unique_ptr<SheetSource>> sources;
   // Declared after what the archive's sources point to, so it goes first.
   ArchiveGuard guard{archive};
   add_text_part(archive, "[Content_Types].xml", types);
   add_text_part(archive, "_rels/.rels", root);
+  if (properties) {
+    add_text_part(archive, kCorePropertiesPart, core);
+    add_text_part(archive, kAppPropertiesPart, app);
+  }
   add_text_part(archive, "xl/workbook.xml", book);
   add_text_part(archive, "xl/_rels/workbook.xml.rels", book_rels);
   add_text_part(archive, "xl/styles.xml", styles);
 
-  const std::time_t now = std::time(nullptr);
   sources.reserve(sheets);
   for (std::size_t s = 0; s < sheets; ++s) {
-    auto& source = sources.emplace_back(
-        std::make_unique<SheetSource>(workbook.at(s), options.row_labels, options.deflate_level));
+    const Table& table = workbook.at(s);
+    auto& source = sources.emplace_back(std::make_unique<SheetSource>(
+        table, options.row_labels,
+        resolve_look(table, look_of(options, s), options.header_look, options.row_labels),
+        deflate_level));
     source->size = source->xml.measured_size();
-    source->mtime = now;
     const std::string name = "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml";
-    zip_source_t* zs = zip_source_function(archive, sheet_callback, source.get());
-    if (zs == nullptr) fail(archive, name);
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), zs, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(zs);
-      fail(archive, name);
-    }
+    add_entry(archive, name.c_str(), zip_source_function(archive, sheet_callback, source.get()));
   }
   if (zip_close(archive) < 0) fail(archive, "al cerrarlo");
   guard.archive = nullptr;

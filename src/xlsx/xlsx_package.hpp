@@ -1,14 +1,18 @@
 // The parts of an xlsx package and their assembly into a libzip archive: the
 // content types, the relationships, the workbook listing the sheets in order,
-// a minimal style sheet, and one worksheet part per table, whose XML is
-// generated and deflated by threads while libzip writes it out. The size of each worksheet part is
-// measured first, so zip64 records are written only for a part that needs them
-// (some spreadsheet programs refuse a small package that uses them).
+// the shared style table, the document properties when asked for, and one
+// worksheet part per table, whose XML is generated and deflated by threads
+// while libzip writes it out. The size of each worksheet part is measured
+// first, so zip64 records are written only for a part that needs them (some
+// spreadsheet programs refuse a small package that uses them). Every entry
+// carries the same fixed date, so the bytes do not depend on when they were
+// written.
 #pragma once
 
 #include <zip.h>
 
 #include "table/workbook.hpp"
+#include "xlsx/writer.hpp"
 
 namespace brae::xlsx {
 
@@ -18,14 +22,10 @@ namespace brae::xlsx {
 //! so the time matters more than a fifth more bytes.
 inline constexpr int kSheetDeflateLevel = 1;
 
-struct PackageOptions {
-  bool row_labels = false;
-  int deflate_level = kSheetDeflateLevel;
-};
-
 //! Adds the workbook's parts to an open, empty archive and closes it, writing
 //! the archive out. On any failure the archive is discarded (nothing written)
 //! and an Error is thrown. The workbook must have passed the writer's checks.
-void write_package(zip_t* archive, const Workbook& workbook, const PackageOptions& options);
+void write_package(zip_t* archive, const Workbook& workbook, const WriteOptions& options,
+                   int deflate_level = kSheetDeflateLevel);
 
 }  // namespace brae::xlsx

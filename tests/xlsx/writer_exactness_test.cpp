@@ -1,7 +1,8 @@
 // The writer keeps every value exactly: doubles read back bit for bit (by this
 // reader and by openpyxl), texts with markup, control characters, escape-like
-// sequences and surrounding spaces read back unchanged, and a small workbook's
-// zip entries carry no zip64 records (which some spreadsheet programs refuse).
+// sequences and surrounding spaces read back unchanged, a small workbook's zip
+// entries carry no zip64 records (which some spreadsheet programs refuse), and
+// no entry carries the time it was written.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -182,6 +183,33 @@ TEST(WriterExactness, SmallWorkbookHasNoZip64Records) {
   }
   EXPECT_EQ(entries, 6u);  // five package parts and the sheet
   EXPECT_EQ(bytes.find("PK\x06\x06"), std::string::npos) << "zip64 end record";
+}
+
+// Two writes of the same workbook give the same bytes whenever they run: every
+// entry carries the same date (1980-01-01 00:00, the earliest a zip holds), in
+// its local header and in the central directory.
+TEST(WriterExactness, EntriesCarryOneFixedDateSoTheBytesDoNotDependOnTime) {
+  WriteOptions options;
+  options.properties = DocumentProperties{"Título", "Descripción"};
+  const std::string bytes = write_workbook(hard_numbers(), options);
+  constexpr std::uint32_t kLocalHeader = 0x04034b50;
+  constexpr std::uint32_t kCentralHeader = 0x02014b50;
+  constexpr std::uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+  std::size_t local = 0, central = 0;
+  for (std::size_t at = 0; at + 46 <= bytes.size(); ++at) {
+    if (le32(bytes, at) == kLocalHeader) {
+      ++local;
+      EXPECT_EQ(le16(bytes, at + 10), 0u);
+      EXPECT_EQ(le16(bytes, at + 12), kDosDate);
+    } else if (le32(bytes, at) == kCentralHeader) {
+      ++central;
+      EXPECT_EQ(le16(bytes, at + 12), 0u);
+      EXPECT_EQ(le16(bytes, at + 14), kDosDate);
+    }
+  }
+  EXPECT_EQ(local, 8u);  // seven package parts and the sheet
+  EXPECT_EQ(central, 8u);
+  EXPECT_EQ(write_workbook(hard_numbers(), options), bytes);
 }
 
 // openpyxl (as pandas reads workbooks) opens a written file and prints every

@@ -1,5 +1,6 @@
 // Small workbooks built in the tests with libzip: a package from its parts, or
-// the usual parts of a one-workbook package from sheet XML.
+// the usual parts of a one-workbook package from sheet XML; and the text of one
+// part of a written workbook.
 #pragma once
 
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "xlsx/zip_package.hpp"
 
 namespace brae::test {
 
@@ -91,6 +94,14 @@ inline Parts workbook_parts(const std::vector<SheetXml>& sheets, const std::stri
   parts.emplace_back("xl/workbook.xml", book);
   parts.emplace_back("xl/_rels/workbook.xml.rels", rels);
   return parts;
+}
+
+//! The inflated text of one part of the workbook held in `bytes`.
+inline std::string part_text(const std::string& bytes, std::string_view part) {
+  xlsx::ZipPackage package = xlsx::ZipPackage::open_bytes(bytes, "libro.xlsx");
+  std::string text;
+  package.read(part, [&](std::string_view chunk) { text += chunk; });
+  return text;
 }
 
 }  // namespace brae::test
