@@ -1,6 +1,7 @@
 // Module 1 at scale: reads an operator's three workbooks, values the inventory
 // and writes the valued workbook, timing each phase and the process's peak
-// memory.
+// memory. The writing is timed in the valued workbook's look and plain, side
+// by side, to show what the look costs.
 //
 //   module1_bench medir DIR BRA0 LISTAS INVENTARIO   measure on DIR's files
 //   module1_bench generar DIR [FILAS]                 write an own inventory
@@ -11,10 +12,12 @@
 // process so that its memory does not count in the measured peak.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -22,10 +25,12 @@
 #include <vector>
 
 #include "reference/catalogues.hpp"
+#include "reference/input_file.hpp"
 #include "reference/parameters.hpp"
 #include "shell/app_paths.hpp"
 #include "table/error.hpp"
 #include "valuation/valuation.hpp"
+#include "valuation/valued_workbook_look.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/writer.hpp"
 
@@ -40,6 +45,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBytesPerMiB = 1024.0 * 1024.0;
 constexpr std::size_t kDefaultRows = 1000000;
 constexpr int kBrafoEvery = 20;  // one BRAFO row in twenty
+constexpr int kWriteRounds = 3;
 
 double peak_mib() {
   rusage usage{};
@@ -230,9 +236,21 @@ int measure(const fs::path& dir, const std::string& bra0_file, const std::string
   const double value_s = seconds_since(value_start);
   const double value_peak = peak_mib();
 
-  const auto write_start = Clock::now();
-  brae::xlsx::write_workbook_file(valued, dir / "valorado.xlsx");
-  const double write_s = seconds_since(write_start);
+  // The valued workbook as the action writes it (its look and properties) and
+  // plain, in turns, so that both meet the same machine; the best of each.
+  const brae::xlsx::WriteOptions styled = brae::valuation::valued_workbook_options(
+      valued, brae::reference::identify_file(dir / inventory_file), inputs, catalogues.identity);
+  double write_s = std::numeric_limits<double>::infinity();
+  double plain_s = write_s;
+  for (int round = 0; round < kWriteRounds; ++round) {
+    auto start = Clock::now();
+    brae::xlsx::write_workbook_file(valued, dir / "valorado_sencillo.xlsx");
+    plain_s = std::min(plain_s, seconds_since(start));
+    start = Clock::now();
+    brae::xlsx::write_workbook_file(valued, dir / "valorado.xlsx", styled);
+    write_s = std::min(write_s, seconds_since(start));
+  }
+  fs::remove(dir / "valorado_sencillo.xlsx");
   const double total = read_s + value_s + write_s;
 
   std::printf("filas leídas (inventario): %zu en %zu hojas; filas valoradas escritas: %zu\n",
@@ -240,7 +258,10 @@ int measure(const fs::path& dir, const std::string& bra0_file, const std::string
   std::printf("lectura:    %7.2f s  (BRA0, Listas e inventario)\n", read_s);
   std::printf("valoración: %7.2f s  (%.1f %% del total; objetivo < 25 %%)\n", value_s,
               100 * value_s / total);
-  std::printf("escritura:  %7.2f s\n", write_s);
+  std::printf(
+      "escritura:  %7.2f s  (con su aspecto; sin aspecto %.2f s, con / sin = %.3f, "
+      "objetivo <= 1.10; mejor de %d turnos alternos)\n",
+      write_s, plain_s, write_s / plain_s, kWriteRounds);
   std::printf("total:      %7.2f s\n", total);
   std::printf("tablas en memoria: inventario %.0f MiB, BRA0 %.0f MiB, valorado %.0f MiB\n",
               table_mib(inventory), table_mib(*inputs.bra0), table_mib(valued));

@@ -171,8 +171,12 @@ int run(const std::string& file) {
   const brae::summary::Summary summary = brae::summary::sum_inv_val(dfs, progress);
   const double summing = seconds_since(start);
 
+  // As the action writes it: in its look, naming the upload by its digest.
   start = Clock::now();
-  const std::string written = brae::xlsx::write_workbook(brae::summary::summary_workbook(summary));
+  const brae::Workbook sheets = brae::summary::summary_workbook(summary);
+  const std::string written = brae::xlsx::write_workbook(
+      sheets, brae::summary::summary_workbook_options(
+                  sheets, brae::reference::identify_bytes(file, upload)));
   const double write = seconds_since(start);
 
   const double total = load + read + summing + write;

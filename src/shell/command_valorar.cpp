@@ -2,8 +2,9 @@
 // and scripted checks. The same run as the web action: the BRA0 and Listas
 // workbooks read whole, the eleven inventory sheets read, val_inv_BRAE with its
 // progress lines on standard output, the valued workbook written without a
-// row-label column. On any error the message goes to standard error with the
-// web page's prefix, the exit status is 1 and no output file is written.
+// row-label column, in the same look and naming the same inputs. On any error
+// the message goes to standard error with the web page's prefix, the exit
+// status is 1 and no output file is written.
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -17,6 +18,7 @@
 #include "shell/commands.hpp"
 #include "table/error.hpp"
 #include "valuation/valuation.hpp"
+#include "valuation/valued_workbook_look.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/writer.hpp"
 
@@ -63,15 +65,18 @@ void run(const ValorarOptions& options) {
   valuation::ReferenceInputs inputs;
   inputs.bra0 = std::make_shared<const Workbook>(xlsx::read_workbook_file(options.bra0));
   inputs.listas = std::make_shared<const Workbook>(xlsx::read_workbook_file(options.listas));
+  inputs.bra0_file = reference::identify_file(options.bra0);
+  inputs.listas_file = reference::identify_file(options.listas);
   const reference::Catalogues catalogues = reference::load_catalogues(
       options.catalogos ? *options.catalogos : app_folder() / kCatalogueFolder);
   xlsx::ReadOptions read;
   read.sheets = reference::format_inv();
   const Workbook inventory = xlsx::read_workbook_file(options.inventario, read);
+  const reference::InputFile inventory_file = reference::identify_file(options.inventario);
   const Workbook valued = valuation::val_inv_BRAE(inventory, inputs, catalogues, std::cout);
-  xlsx::WriteOptions write;
-  write.row_labels = false;
-  xlsx::write_workbook_file(valued, options.salida, write);
+  xlsx::write_workbook_file(
+      valued, options.salida,
+      valuation::valued_workbook_options(valued, inventory_file, inputs, catalogues.identity));
 }
 
 }  // namespace

@@ -135,8 +135,10 @@ PageResponse setup_action(Application& app, const FormData& form, Session& sessi
         std::make_shared<const Workbook>(xlsx::read_workbook_file(bra0_path, {}, bra0_name));
     auto listas =
         std::make_shared<const Workbook>(xlsx::read_workbook_file(listas_path, {}, listas_name));
-    _ensure_runtime_store(app)->replace({bra0_path.string(), listas_path.string()},
-                                        {std::move(bra0), std::move(listas)});
+    _ensure_runtime_store(app)->replace(
+        {bra0_path.string(), listas_path.string()},
+        {std::move(bra0), std::move(listas), reference::identify_bytes(bra0_name, bra0_file->data),
+         reference::identify_bytes(listas_name, listas_file->data)});
     return flash_and_redirect(session, "success", kSetupDone);
   });
 }
@@ -164,7 +166,8 @@ PageResponse module1_action(Application& app, const UploadedFile& file,
   const StoredDataframes dataframes = _ensure_runtime_store(app)->dataframes();
   const valuation::ReferenceInputs inputs{
       dataframes.bra0 ? dataframes.bra0 : std::make_shared<const Workbook>(),
-      dataframes.listas ? dataframes.listas : std::make_shared<const Workbook>()};
+      dataframes.listas ? dataframes.listas : std::make_shared<const Workbook>(),
+      dataframes.bra0_file, dataframes.listas_file};
   std::string bytes =
       app.modules.value_upload(file.data, file.filename, inputs, app.catalogues, *app.console);
   return download(std::move(bytes), operator_name + kModule1DownloadSuffix);

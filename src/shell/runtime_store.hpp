@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "reference/input_file.hpp"
 #include "table/workbook.hpp"
 
 namespace brae::shell {
@@ -25,10 +26,13 @@ struct StoredUploads {
   std::string listas_path;
 };
 
-//! The "dataframes" entry: both workbooks or neither.
+//! The "dataframes" entry: both workbooks or neither, with the identity of the
+//! files they were read from.
 struct StoredDataframes {
   std::shared_ptr<const Workbook> bra0;
   std::shared_ptr<const Workbook> listas;
+  reference::InputFile bra0_file{};
+  reference::InputFile listas_file{};
 };
 
 class RuntimeStore {

@@ -15,7 +15,9 @@ std::string summarize_upload(std::string_view upload, const std::string& file_na
   // Every sheet the file has: a UC sheet it lacks is taken as empty by the run.
   Workbook dfs = inventory_sheets(xlsx::read_workbook_bytes(upload, file_name));
   const Summary summary = sum_inv_val(dfs, out);
-  return xlsx::write_workbook(summary_workbook(summary));
+  const Workbook workbook = summary_workbook(summary);
+  return xlsx::write_workbook(
+      workbook, summary_workbook_options(workbook, reference::identify_bytes(file_name, upload)));
 }
 
 }  // namespace brae::summary

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "reference/input_file.hpp"
 #include "table/workbook.hpp"
+#include "xlsx/writer.hpp"
 
 namespace brae::summary {
 
@@ -26,6 +28,12 @@ Summary sum_inv_val(Workbook& dfs, std::ostream& out);
 
 //! The twelve sheets "INVA_N1" .. "BRAFO_N4", "Categoria" first.
 Workbook summary_workbook(const Summary& summary);
+
+//! The writer's options for the summary workbook made from the valued workbook
+//! `valued`: laid out for reading, values with thousands separators and two
+//! decimals, the input named in the description.
+xlsx::WriteOptions summary_workbook_options(const Workbook& workbook,
+                                            const reference::InputFile& valued);
 
 //! The module-2 computation of the action: reads the eleven sheets of the upload
 //! and returns the summary as xlsx bytes (housekeeping is the caller's).

@@ -1,8 +1,10 @@
 // The module-1 action: the eleven inventory sheets are read from the upload in
 // memory (nothing is saved), valued, and written as one xlsx file in memory,
-// without a row-label column. Any failure is an Error and nothing is returned.
+// without a row-label column, in the valued workbook's look and naming its
+// inputs. Any failure is an Error and nothing is returned.
 #include "reference/parameters.hpp"
 #include "valuation/valuation.hpp"
+#include "valuation/valued_workbook_look.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/writer.hpp"
 
@@ -15,9 +17,9 @@ std::string value_upload(std::string_view upload, const std::string& file_name,
   read.sheets = reference::format_inv();
   const Workbook inventory = xlsx::read_workbook_bytes(upload, file_name, read);
   const Workbook valued = val_inv_BRAE(inventory, inputs, catalogues, out);
-  xlsx::WriteOptions write;
-  write.row_labels = false;
-  return xlsx::write_workbook(valued, write);
+  return xlsx::write_workbook(
+      valued, valued_workbook_options(valued, reference::identify_bytes(file_name, upload), inputs,
+                                      catalogues.identity));
 }
 
 }  // namespace brae::valuation

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "reference/catalogues.hpp"
+#include "reference/input_file.hpp"
 #include "table/workbook.hpp"
 
 namespace brae::valuation {
@@ -18,6 +19,10 @@ namespace brae::valuation {
 struct ReferenceInputs {
   std::shared_ptr<const Workbook> bra0;    //!< empty workbook when none is loaded
   std::shared_ptr<const Workbook> listas;  //!< empty workbook when none is loaded
+  //! The files they were read from, recorded in the valued workbook; no name
+  //! when none is loaded.
+  reference::InputFile bra0_file{};
+  reference::InputFile listas_file{};
 };
 
 struct RunState {

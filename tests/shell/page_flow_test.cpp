@@ -130,6 +130,12 @@ TEST_F(PageFlow, SetupSavesBothFilesUnderTheirLastPathComponentAndLoadsThem) {
   ASSERT_TRUE(dataframes.bra0 && dataframes.listas);
   EXPECT_EQ(dataframes.bra0->sheet_names(), std::vector<std::string>{"BRA0_hoja"});
   EXPECT_EQ(dataframes.listas->sheet_names(), std::vector<std::string>{"Listas_hoja"});
+  // The files are known by their names and the digests of the bytes sent, for
+  // the valued workbook's record of its inputs.
+  EXPECT_EQ(dataframes.bra0_file.name, "BRA0.XLSX");
+  EXPECT_EQ(dataframes.bra0_file.sha256_hex, reference::sha256_hex(bra0_part().data));
+  EXPECT_EQ(dataframes.listas_file.name, "Listas.xlsx");
+  EXPECT_EQ(dataframes.listas_file.sha256_hex, reference::sha256_hex(listas_part().data));
 }
 
 TEST_F(PageFlow, SecondSetupReplacesBothWorkbooksAndFailedSetupKeepsThem) {
@@ -163,6 +169,10 @@ TEST_F(PageFlow, SecondSetupReplacesBothWorkbooksAndFailedSetupKeepsThem) {
   ASSERT_TRUE(server.calls.last_bra0);
   EXPECT_EQ(server.calls.last_bra0->sheet_names(), std::vector<std::string>{"Segunda"});
   EXPECT_EQ(server.calls.last_listas->sheet_names(), std::vector<std::string>{"Listas2"});
+  EXPECT_EQ(server.calls.last_bra0_file.name, "Otro_BRA0.xlsx");
+  EXPECT_EQ(server.calls.last_bra0_file.sha256_hex,
+            reference::sha256_hex(workbook_bytes({"Segunda"})));
+  EXPECT_EQ(server.calls.last_listas_file.name, "Otras_listas.xlsx");
 }
 
 TEST_F(PageFlow, ModuleDownloadsCarryTheNameAndMediaType) {

@@ -56,6 +56,7 @@ struct ModuleCalls {
   std::string last_file_name;
   std::shared_ptr<const Workbook> last_bra0;
   std::shared_ptr<const Workbook> last_listas;
+  reference::InputFile last_bra0_file, last_listas_file;
   std::optional<std::string> fail_with;  //!< the next computations throw this
 
   ModuleComputations computations() {
@@ -68,6 +69,8 @@ struct ModuleCalls {
       last_file_name = file_name;
       last_bra0 = inputs.bra0;
       last_listas = inputs.listas;
+      last_bra0_file = inputs.bra0_file;
+      last_listas_file = inputs.listas_file;
       if (fail_with) throw Error(*fail_with);
       return "valorado:" + std::string(upload);
     };

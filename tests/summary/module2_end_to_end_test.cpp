@@ -14,6 +14,7 @@
 #include "table/error.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/writer.hpp"
+#include "xlsx/zip_fixture.hpp"
 
 namespace brae::summary {
 namespace {
@@ -91,6 +92,10 @@ TEST_F(Module2EndToEnd, ValuedWorkbookFileGivesTheTwelveSummarySheets) {
                                    "formato5_UC_compensaciones; se toma como vacía.\n"));
 
   const Workbook summary = xlsx::read_workbook_bytes(summary_bytes, "resumen.xlsx");
+  EXPECT_NE(test::part_text(summary_bytes, "docProps/core.xml")
+                .find("Inventario valorado: OR_BRAE_activos_valorados.xlsx (SHA-256 " +
+                      reference::sha256_hex(bytes_of(input)).substr(0, 12) + ")"),
+            std::string::npos);
   const std::vector<std::string> sheets = {"INVA_N1",  "INVA_N2",  "INVA_N3",  "INVA_N4",
                                            "INVTR_N1", "INVTR_N2", "INVTR_N3", "INVTR_N4",
                                            "BRAFO_N1", "BRAFO_N2", "BRAFO_N3", "BRAFO_N4"};

@@ -22,6 +22,7 @@
 #include "valuation/valuation.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/writer.hpp"
+#include "xlsx/zip_fixture.hpp"
 
 namespace brae::valuation {
 namespace {
@@ -133,8 +134,13 @@ TEST_F(ModuleOneFiles, WebActionWritesTheValuedWorkbook) {
       value_upload(upload, "OPERADOR_inventario.xlsx", inputs, catalogues, out);
   const Workbook written = xlsx::read_workbook_bytes(first, "valorado.xlsx");
   expect_written(written, expected_run());
-  expect_same_content(written, xlsx::read_workbook_bytes(second, "valorado.xlsx"));
+  EXPECT_EQ(first, second) << "two runs give the same bytes";
   expect_same_content(*inputs.bra0, bra0_before);
+  // The file records the upload it was made from, by name and digest.
+  EXPECT_NE(test::part_text(first, "docProps/core.xml")
+                .find("Inventario BRAE: OPERADOR_inventario.xlsx (SHA-256 " +
+                      reference::sha256_hex(upload).substr(0, 12) + ")"),
+            std::string::npos);
 
   // Identifiers are text cells; empty values empty cells; no row-label column.
   const Table& equipos = written.sheet("formato9_UC_equipos_SE");
