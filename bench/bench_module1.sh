@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Module 1 at about 1,000,000 inventory rows: read, valuation and write times
 # and peak memory (targets: valuation under a quarter of the whole run, peak at
-# most 1.5 GiB). Runs on the sample operator of `valorador ejemplo` when the
+# most 1.5 GiB; the valued workbook written in its look at most 10 % slower
+# than written plain, both timed in turns in the same run). Runs on the sample operator of `valorador ejemplo` when the
 # program can write one, else on the benchmark's own inventory (rows to value on
 # the five simple sheets, the distribution sheets largest). Data are made once
 # in bench/data and reused; delete the folder to make them again.

@@ -45,12 +45,20 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBytesPerMiB = 1024.0 * 1024.0;
 constexpr std::size_t kDefaultRows = 1000000;
 constexpr int kBrafoEvery = 20;  // one BRAFO row in twenty
-constexpr int kWriteRounds = 3;
+constexpr int kWriteRounds = 5;
 
 double peak_mib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) * 1024.0 / kBytesPerMiB;  // ru_maxrss is KiB
+}
+
+//! Processor time of every thread of the process so far.
+double processor_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double seconds_since(Clock::time_point start) {
@@ -237,18 +245,24 @@ int measure(const fs::path& dir, const std::string& bra0_file, const std::string
   const double value_peak = peak_mib();
 
   // The valued workbook as the action writes it (its look and properties) and
-  // plain, in turns, so that both meet the same machine; the best of each.
+  // plain, in turns, so that both meet the same machine: the best time of each,
+  // and the processor time of all threads (less swayed by other work).
   const brae::xlsx::WriteOptions styled = brae::valuation::valued_workbook_options(
       valued, brae::reference::identify_file(dir / inventory_file), inputs, catalogues.identity);
-  double write_s = std::numeric_limits<double>::infinity();
-  double plain_s = write_s;
+  const auto timed = [](auto&& write, double& best, double& processor) {
+    const double processor_start = processor_seconds();
+    const auto start = Clock::now();
+    write();
+    best = std::min(best, seconds_since(start));
+    processor += processor_seconds() - processor_start;
+  };
+  double write_s = std::numeric_limits<double>::infinity(), plain_s = write_s;
+  double write_cpu = 0, plain_cpu = 0;
   for (int round = 0; round < kWriteRounds; ++round) {
-    auto start = Clock::now();
-    brae::xlsx::write_workbook_file(valued, dir / "valorado_sencillo.xlsx");
-    plain_s = std::min(plain_s, seconds_since(start));
-    start = Clock::now();
-    brae::xlsx::write_workbook_file(valued, dir / "valorado.xlsx", styled);
-    write_s = std::min(write_s, seconds_since(start));
+    timed([&] { brae::xlsx::write_workbook_file(valued, dir / "valorado_sencillo.xlsx"); }, plain_s,
+          plain_cpu);
+    timed([&] { brae::xlsx::write_workbook_file(valued, dir / "valorado.xlsx", styled); }, write_s,
+          write_cpu);
   }
   fs::remove(dir / "valorado_sencillo.xlsx");
   const double total = read_s + value_s + write_s;
@@ -259,9 +273,11 @@ int measure(const fs::path& dir, const std::string& bra0_file, const std::string
   std::printf("valoración: %7.2f s  (%.1f %% del total; objetivo < 25 %%)\n", value_s,
               100 * value_s / total);
   std::printf(
-      "escritura:  %7.2f s  (con su aspecto; sin aspecto %.2f s, con / sin = %.3f, "
-      "objetivo <= 1.10; mejor de %d turnos alternos)\n",
-      write_s, plain_s, write_s / plain_s, kWriteRounds);
+      "escritura:  %7.2f s  (con su aspecto; sin aspecto %.2f s; mejor de %d turnos "
+      "alternos)\n",
+      write_s, plain_s, kWriteRounds);
+  std::printf("  con / sin aspecto: %.3f en tiempo, %.3f en procesador (objetivo <= 1.10)\n",
+              write_s / plain_s, write_cpu / plain_cpu);
   std::printf("total:      %7.2f s\n", total);
   std::printf("tablas en memoria: inventario %.0f MiB, BRA0 %.0f MiB, valorado %.0f MiB\n",
               table_mib(inventory), table_mib(*inputs.bra0), table_mib(valued));
