@@ -1,12 +1,12 @@
 // valorador: the local application (no command) and its batch commands.
 #include <cstring>
-#include <filesystem>
+#include <exception>
 #include <iostream>
 #include <string>
-#include <system_error>
 
 #include "shell/commands.hpp"
-#include "xlsx/scratch.hpp"
+#include "shell/housekeeping.hpp"
+#include "shell/program_folders.hpp"
 
 #ifndef BRAE_VERSION
 #define BRAE_VERSION "0.0.0"
@@ -27,11 +27,14 @@ constexpr const char* kUsage =
     "       Escribe un operador sintético de ejemplo (BRA0, Listas e inventario).\n"
     "     valorador --help | --version\n";
 
-// A command leaves no trace in the user's folder: its scratch directory goes
-// once it is empty (a directory still in use by another process is not).
+// A command leaves no scratch directory behind once it is empty (one still in
+// use by another process stays).
 int without_scratch_left(int status) {
-  std::error_code ignored;
-  std::filesystem::remove(std::filesystem::current_path(ignored) / brae::kCacheDirName, ignored);
+  try {
+    brae::shell::remove_scratch_folder_if_empty(brae::shell::program_folders().data);
+  } catch (const std::exception&) {
+    // No data folder can be settled: there is none to tidy.
+  }
   return status;
 }
 
@@ -43,10 +46,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  if (command == "--version") {
-    std::cout << "valorador " << BRAE_VERSION << "\n";
-    return 0;
-  }
+  if (command == "--version") return brae::cli::run_version(BRAE_VERSION);
   const brae::cli::Args rest(argv + (argc > 1 ? 2 : 1), argv + argc);
   if (command == "leer") return without_scratch_left(brae::cli::run_leer(rest));
   if (command == "valorar") return without_scratch_left(brae::cli::run_valorar(rest));

@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kSampleChapter14 = BRAE_SAMPLE_CATALOGUE14_SHA256;
 constexpr const char* kSampleChapter15 = BRAE_SAMPLE_CATALOGUE15_SHA256;
-constexpr const char* kSampleNotice = "catálogos de muestra: no sirven para una declaración";
 
 std::string describe(const CatalogueFileIdentity& file) {
   return describe(InputFile{std::filesystem::path(file.path).filename().string(), file.sha256_hex});
@@ -34,7 +33,7 @@ CatalogueIdentity identify_catalogues(std::string folder, CatalogueFileIdentity 
 std::string describe(const CatalogueIdentity& catalogues) {
   if (catalogues.chapter14.path.empty() && catalogues.chapter15.path.empty()) return "sin cargar";
   const std::string files = describe(catalogues.chapter14) + ", " + describe(catalogues.chapter15);
-  if (catalogues.sample) return std::string(kSampleNotice) + "; " + files;
+  if (catalogues.sample) return std::string(kSampleCatalogueNotice) + "; " + files;
   return "del operador; " + files;
 }
 

@@ -22,6 +22,10 @@ struct CatalogueIdentity {
   bool sample = false;
 };
 
+//! What the user is told wherever the sample catalogues are in use.
+inline constexpr const char* kSampleCatalogueNotice =
+    "catálogos de muestra: no sirven para una declaración";
+
 //! The identity of the two files as read; `sample` when both digests are the
 //! shipped ones.
 CatalogueIdentity identify_catalogues(std::string folder, CatalogueFileIdentity chapter14,

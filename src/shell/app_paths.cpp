@@ -32,21 +32,21 @@ bool holds_app(const fs::path& candidate) {
 
 }  // namespace
 
-fs::path app_folder() {
+AppLocation locate_app() {
   const fs::path exe = executable_folder();
-  const std::array<fs::path, 4> candidates = {exe / "app", exe.parent_path() / "app",
-                                              exe.parent_path() / "share" / "valorador" / "app",
+  const fs::path installed = exe.parent_path() / "share" / "valorador" / "app";
+  const std::array<fs::path, 4> candidates = {exe / "app", exe.parent_path() / "app", installed,
                                               fs::path(BRAE_SOURCE_APP_DIR)};
   for (const fs::path& candidate : candidates) {
-    if (holds_app(candidate)) return fs::weakly_canonical(candidate);
+    if (holds_app(candidate)) return {fs::weakly_canonical(candidate), candidate == installed};
   }
   throw Error(
       "No se encuentra la carpeta 'app' del programa (plantillas, archivos estáticos y "
       "catálogos UC) junto al ejecutable ni en " BRAE_SOURCE_APP_DIR);
 }
 
-fs::path app_parent_folder() {
-  return app_folder().parent_path();
+fs::path app_folder() {
+  return locate_app().folder;
 }
 
 }  // namespace brae

@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "shell/app_paths.hpp"
+#include "shell/program_folders.hpp"
 #include "summary/summary.hpp"
 #include "table/error.hpp"
 #include "valuation/valuation.hpp"
@@ -18,18 +18,21 @@ ModuleComputations default_module_computations() {
 
 std::unique_ptr<Application> create_app(AppOptions options) {
   auto app = std::make_unique<Application>();
-  app->base_folder = options.app_folder.empty() ? app_folder() : options.app_folder;
+  // An app folder given (the tests) keeps everything beside it, as a source tree does.
+  const ProgramFolders folders = options.app_folder.empty()
+                                     ? program_folders()
+                                     : program_folders({options.app_folder, false}, {});
+  app->base_folder = folders.app;
   app->template_folder = app->base_folder / "templates";
   app->static_folder = app->base_folder / "static";
   std::error_code ec;
   if (!fs::is_directory(app->template_folder, ec)) {
     throw Error("No se encuentra la carpeta de plantillas " + app->template_folder.string());
   }
-  app->config =
-      options.config ? std::move(*options.config) : Config::load(app->base_folder.parent_path());
+  app->config = options.config ? std::move(*options.config) : Config::load(folders.data);
   app->keys = SessionKeys::derive(app->config.SECRET_KEY);
   app->catalogues = options.catalogues ? std::move(*options.catalogues)
-                                       : reference::load_catalogues(app->base_folder / "aux_files");
+                                       : reference::load_catalogues(folders.catalogues);
   app->modules = options.modules ? std::move(*options.modules) : default_module_computations();
   app->console = options.console ? options.console : &std::cout;
   return app;

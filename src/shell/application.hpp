@@ -59,11 +59,13 @@ struct Application {
 };
 
 struct AppOptions {
-  //! The folder app/; app_folder() when empty.
+  //! The folder app/; when empty, the program's own folders (program_folders()).
   std::filesystem::path app_folder;
-  //! The settings; Config::load beside the app folder when absent.
+  //! The settings; Config::load in the program's data folder (beside the app
+  //! folder given) when absent.
   std::optional<Config> config;
-  //! The catalogues; read from app/aux_files when absent.
+  //! The catalogues; read from the catalogue folder in use (app/aux_files of
+  //! the app folder given) when absent.
   std::optional<reference::Catalogues> catalogues;
   //! The module computations; the program's own when absent.
   std::optional<ModuleComputations> modules;

@@ -9,8 +9,8 @@
 #include "reference/catalogues.hpp"
 #include "sample/operator.hpp"
 #include "sample/operator_plan.hpp"
-#include "shell/app_paths.hpp"
 #include "shell/commands.hpp"
+#include "shell/program_folders.hpp"
 #include "table/error.hpp"
 
 namespace brae::cli {
@@ -75,7 +75,8 @@ int run_ejemplo(const Args& args) {
     return kUsageError;
   }
   try {
-    const reference::Catalogues catalogues = reference::load_catalogues(app_folder() / "aux_files");
+    const reference::Catalogues catalogues =
+        reference::load_catalogues(shell::program_folders().catalogues);
     sample::write_sample_operator(*folder, options, catalogues, std::cout);
     return 0;
   } catch (const Error& error) {

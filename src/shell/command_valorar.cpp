@@ -14,8 +14,9 @@
 
 #include "reference/catalogues.hpp"
 #include "reference/parameters.hpp"
-#include "shell/app_paths.hpp"
+#include "shell/catalogues_in_use.hpp"
 #include "shell/commands.hpp"
+#include "shell/program_folders.hpp"
 #include "table/error.hpp"
 #include "valuation/valuation.hpp"
 #include "valuation/valued_workbook_look.hpp"
@@ -26,7 +27,6 @@ namespace brae::cli {
 namespace {
 
 constexpr const char* kErrorPrefix = "Error al generar el archivo: ";
-constexpr const char* kCatalogueFolder = "aux_files";
 constexpr const char* kValorarUsage =
     "Uso: valorador valorar --bra0 F --listas F --inventario F --salida F [--catalogos DIR]\n"
     "  --bra0 F        libro BRA0 del OR\n"
@@ -34,7 +34,7 @@ constexpr const char* kValorarUsage =
     "  --inventario F  inventario BRAE ajustado\n"
     "  --salida F      libro valorado que se escribe\n"
     "  --catalogos DIR carpeta con UC_Capitulo14.csv y UC_Capitulo15.csv (por omisión\n"
-    "                  app/aux_files)\n";
+    "                  los catálogos en uso: valorador --version dice cuáles)\n";
 
 struct ValorarOptions {
   std::filesystem::path bra0, listas, inventario, salida;
@@ -68,7 +68,7 @@ void run(const ValorarOptions& options) {
   inputs.bra0_file = reference::identify_file(options.bra0);
   inputs.listas_file = reference::identify_file(options.listas);
   const reference::Catalogues catalogues = reference::load_catalogues(
-      options.catalogos ? *options.catalogos : app_folder() / kCatalogueFolder);
+      options.catalogos ? *options.catalogos : shell::program_folders().catalogues);
   xlsx::ReadOptions read;
   read.sheets = reference::format_inv();
   const Workbook inventory = xlsx::read_workbook_file(options.inventario, read);
@@ -77,6 +77,8 @@ void run(const ValorarOptions& options) {
   xlsx::write_workbook_file(
       valued, options.salida,
       valuation::valued_workbook_options(valued, inventory_file, inputs, catalogues.identity));
+  // Last, where the user looks: which catalogues priced this file.
+  std::cout << shell::catalogues_in_use_line(catalogues.identity) << std::endl;
 }
 
 }  // namespace

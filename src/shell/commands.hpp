@@ -21,5 +21,7 @@ int run_valorar(const Args& args);
 int run_resumir(const Args& args);
 //! `valorador ejemplo --salida DIR [--filas N] [--semilla S]`
 int run_ejemplo(const Args& args);
+//! `valorador --version`: the version and the UC catalogues in use.
+int run_version(const std::string& version);
 
 }  // namespace brae::cli

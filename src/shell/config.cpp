@@ -24,12 +24,12 @@ const std::string& process_random_key() {
   return key;
 }
 
-Config Config::load(const std::filesystem::path& app_parent) {
+Config Config::load(const std::filesystem::path& data_folder) {
   Config config;
   const char* from_environment = std::getenv("SECRET_KEY");
   config.SECRET_KEY =
       from_environment && *from_environment ? std::string(from_environment) : process_random_key();
-  config.UPLOAD_FOLDER = std::filesystem::absolute(app_parent / kUploadFolderName);
+  config.UPLOAD_FOLDER = std::filesystem::absolute(data_folder / kUploadFolderName);
   return config;
 }
 

@@ -16,7 +16,7 @@ inline constexpr std::size_t kMaxContentLength = 157286400;
 //! Where the page is served: the loopback interface only.
 inline constexpr const char* kServeHost = "127.0.0.1";
 inline constexpr int kDefaultPort = 5000;
-//! Name of the upload folder, beside the folder app/.
+//! Name of the upload folder, in the program's data folder.
 inline constexpr const char* kUploadFolderName = "uploads";
 //! Bytes of the key made when SECRET_KEY is not set.
 inline constexpr std::size_t kRandomKeyBytes = 32;
@@ -27,8 +27,9 @@ struct Config {
   std::size_t MAX_CONTENT_LENGTH = kMaxContentLength;
 
   //! The settings of this process: SECRET_KEY from the environment or the
-  //! process's random key, the upload folder "uploads" in `app_parent`.
-  static Config load(const std::filesystem::path& app_parent);
+  //! process's random key, the upload folder "uploads" in `data_folder` (the
+  //! folder that holds app/ in a source tree, the user's data folder installed).
+  static Config load(const std::filesystem::path& data_folder);
 };
 
 //! 32 random bytes from OpenSSL, made on the first call and the same for the

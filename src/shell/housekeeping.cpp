@@ -57,4 +57,9 @@ void delete_cache_dirs(const fs::path& base_path, std::ostream& out) {
   }
 }
 
+void remove_scratch_folder_if_empty(const fs::path& data_folder) {
+  std::error_code ignored;
+  fs::remove(data_folder / kCacheDirName, ignored);
+}
+
 }  // namespace brae::shell

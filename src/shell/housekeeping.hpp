@@ -20,4 +20,8 @@ void clear_upload_folder(const std::filesystem::path& folder);
 //! cannot be listed are passed over.
 void delete_cache_dirs(const std::filesystem::path& base_path, std::ostream& out);
 
+//! Removes the scratch directory of the data folder when it is empty (one
+//! still in use by another process stays); no error is reported.
+void remove_scratch_folder_if_empty(const std::filesystem::path& data_folder);
+
 }  // namespace brae::shell

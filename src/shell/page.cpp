@@ -180,7 +180,10 @@ PageResponse module2_action(Application& app, const UploadedFile& file,
     std::lock_guard uploads_lock(app.upload_folder_mutex);
     clear_upload_folder(resource_path(app.config.UPLOAD_FOLDER));
   }
-  delete_cache_dirs(fs::current_path(), *app.console);
+  // Only the program's own data folder is walked: never the folder the program
+  // was started from, which may be the user's home, holding folders of the
+  // same name that are none of ours.
+  delete_cache_dirs(data_folder(app.config), *app.console);
   return download(std::move(bytes), operator_name + kModule2DownloadSuffix);
 }
 
@@ -262,6 +265,10 @@ bool allowed_file(std::string_view filename) {
 fs::path resource_path(const fs::path& relative_path) {
   if (relative_path.is_absolute()) return relative_path;
   return fs::absolute(fs::current_path() / relative_path);
+}
+
+fs::path data_folder(const Config& config) {
+  return resource_path(config.UPLOAD_FOLDER).parent_path();
 }
 
 std::string OR_name(std::string_view filename) {

@@ -46,6 +46,9 @@ PageResponse index(Application& app, const PageRequest& request);
 bool allowed_file(std::string_view filename);
 //! An absolute path unchanged; a relative one joined to the working directory.
 std::filesystem::path resource_path(const std::filesystem::path& relative_path);
+//! The program's own data folder: the one that holds the upload folder (and the
+//! scratch folder). The summary's clean-up walks this folder and no other.
+std::filesystem::path data_folder(const Config& config);
 //! The operator name: the file name up to its first "_", or the whole name.
 std::string OR_name(std::string_view filename);
 //! The name without anything up to its last slash or backslash.

@@ -1,6 +1,7 @@
 // The serving process's life: signals are taken by one thread of their own
 // (sigtimedwait), which stops the server; everything else runs in the server's
-// workers. At the end the program's scratch directory is removed when empty.
+// workers. At the end the program's scratch directory (in its data folder) is
+// removed when empty.
 #include "shell/serving.hpp"
 
 #include <malloc.h>
@@ -8,14 +9,14 @@
 #include <signal.h>
 
 #include <atomic>
-#include <filesystem>
 #include <thread>
 
 #include "shell/application.hpp"
 #include "shell/browser.hpp"
+#include "shell/catalogues_in_use.hpp"
+#include "shell/housekeeping.hpp"
 #include "shell/page.hpp"
 #include "shell/server.hpp"
-#include "xlsx/scratch.hpp"
 
 namespace brae::shell {
 namespace {
@@ -48,6 +49,7 @@ int serve(const ServeOptions& options, std::ostream& out) {
     return 1;
   }
 
+  out << catalogues_in_use_line(app->catalogues.identity) << std::endl;
   const std::string address = page_address(server->port());
   out << "Valorador BRAE sirviendo en " << address
       << " (si el navegador no se abre, escriba esa dirección). Pulse Ctrl+C para terminar."
@@ -75,8 +77,7 @@ int serve(const ServeOptions& options, std::ostream& out) {
   finished = true;
   signal_thread.join();
 
-  std::error_code ec;
-  std::filesystem::remove(std::filesystem::current_path(ec) / kCacheDirName, ec);
+  remove_scratch_folder_if_empty(data_folder(app->config));
   out << "Servidor detenido." << std::endl;
   return served ? 0 : 1;
 }

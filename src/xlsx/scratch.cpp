@@ -1,4 +1,4 @@
-// The scratch directory "valorador_cache" under the working directory: made
+// The scratch directory "valorador_cache" in the program's data folder: made
 // private (0700) on first use. An existing entry of that name must be a real
 // directory of this user, never a link another user planted.
 #include "xlsx/scratch.hpp"
@@ -17,8 +17,8 @@ namespace {
 constexpr mode_t kPrivateDirectory = 0700;
 }
 
-std::filesystem::path scratch_directory() {
-  const std::filesystem::path dir = std::filesystem::current_path() / kCacheDirName;
+std::filesystem::path scratch_directory(const std::filesystem::path& data_folder) {
+  const std::filesystem::path dir = data_folder / kCacheDirName;
   if (::mkdir(dir.c_str(), kPrivateDirectory) == 0) return dir;
   const int error = errno;
   if (error != EEXIST) {

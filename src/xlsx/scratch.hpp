@@ -1,7 +1,7 @@
-// The program's scratch directory: "valorador_cache" under the current working
-// directory, made on first use, holding only short-lived private files (the
-// workbook writer's temporary files). The summary removes every directory of
-// this name under the working directory.
+// The program's scratch directory: "valorador_cache" in the program's data
+// folder (never the folder it was started from), made on first use, holding
+// only short-lived private files. The summary removes every directory of this
+// name under the data folder.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +10,8 @@ namespace brae {
 
 inline constexpr const char* kCacheDirName = "valorador_cache";
 
-//! The scratch directory, created (mode 0700) when missing.
-std::filesystem::path scratch_directory();
+//! The scratch directory in `data_folder`, created (mode 0700) when missing;
+//! `data_folder` itself must exist.
+std::filesystem::path scratch_directory(const std::filesystem::path& data_folder);
 
 }  // namespace brae

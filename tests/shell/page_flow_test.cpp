@@ -269,14 +269,20 @@ TEST_F(PageFlow, SetupFieldsWinOverModuleFieldsInOnePost) {
   EXPECT_EQ(server.calls.value_calls, 0);
 }
 
-TEST_F(PageFlow, SummaryEmptiesTheUploadFolderAndRemovesScratchFolders) {
+// The clean-up walks the program's data folder only: a folder of the scratch
+// folder's name in the folder the program was started from (perhaps the user's
+// home) is none of the program's and stays.
+TEST_F(PageFlow, SummaryEmptiesTheUploadFolderAndRemovesScratchFoldersOfItsDataFolderOnly) {
   load_inputs();
   const fs::path kept = server.upload_folder() / "subcarpeta";
   fs::create_directories(kept);
   std::ofstream(kept / "dentro.txt") << "se queda";
-  const fs::path scratch = server.working_folder() / "a" / "b" / "valorador_cache";
+  const fs::path scratch = server.data_folder() / "a" / "b" / "valorador_cache";
   fs::create_directories(scratch);
   std::ofstream(scratch / "temporal.tmp") << "se borra";
+  const fs::path users_own = server.working_folder() / "c" / "valorador_cache";
+  fs::create_directories(users_own);
+  std::ofstream(users_own / "del_usuario.txt") << "se queda";
 
   auto result = browser.post_form({{"brae_rev_file", "OR_revisado.xlsx", "x"}});
   ASSERT_TRUE(result);
@@ -291,7 +297,8 @@ TEST_F(PageFlow, SummaryEmptiesTheUploadFolderAndRemovesScratchFolders) {
   EXPECT_EQ(left, std::vector<std::string>{"subcarpeta"});
   EXPECT_TRUE(fs::exists(kept / "dentro.txt"));
   EXPECT_FALSE(fs::exists(scratch));
-  EXPECT_TRUE(fs::exists(server.working_folder() / "a" / "b"));
+  EXPECT_TRUE(fs::exists(server.data_folder() / "a" / "b"));
+  EXPECT_TRUE(fs::exists(users_own / "del_usuario.txt"));
 
   // The store still holds both workbooks: module 1 works without a new setup.
   auto valued = browser.post_form({{"brae_file", "OR_inventario.xlsx", "x"}});

@@ -111,8 +111,8 @@ class SyncedConsole : public std::ostream {
 };
 
 //! The application and its server, on a free port, in a temporary working
-//! folder (the summary removes scratch folders under the working folder, so
-//! the tests keep it away from the build folder).
+//! folder; its data folder (upload folder and scratch folder) is the folder
+//! "datos" inside it, so that a test can tell the two apart.
 class RunningServer {
  public:
   explicit RunningServer(std::optional<ModuleComputations> modules = std::nullopt,
@@ -121,7 +121,7 @@ class RunningServer {
     fs::current_path(folder_.path());
     Config config;
     config.SECRET_KEY = std::move(secret_key);
-    config.UPLOAD_FOLDER = folder_.path() / "uploads";
+    config.UPLOAD_FOLDER = folder_.path() / "datos" / "uploads";
     AppOptions options;
     options.app_folder = fs::path(BRAE_SOURCE_DIR) / "app";
     options.config = config;
@@ -141,6 +141,7 @@ class RunningServer {
   }
 
   fs::path upload_folder() const { return app->config.UPLOAD_FOLDER; }
+  fs::path data_folder() const { return upload_folder().parent_path(); }
   const fs::path& working_folder() const { return folder_.path(); }
 
   ModuleCalls calls;

@@ -189,15 +189,15 @@ TEST_F(Writer, RefusesWhatAnXlsxCannotHoldAndLeavesNoFile) {
 }
 
 TEST_F(Writer, ScratchDirectoryIsPrivate) {
-  const fs::path scratch = scratch_directory();
+  const fs::path scratch = scratch_directory(dir_);
   EXPECT_EQ(scratch, dir_ / kCacheDirName);
   EXPECT_EQ(fs::status(scratch).permissions() & fs::perms::all, fs::perms::owner_all);
   fs::permissions(scratch, fs::perms::all);
-  scratch_directory();
+  scratch_directory(dir_);
   EXPECT_EQ(fs::status(scratch).permissions() & fs::perms::all, fs::perms::owner_all);
   fs::remove(scratch);
   fs::create_directory_symlink(dir_, scratch);
-  EXPECT_THROW(scratch_directory(), Error);
+  EXPECT_THROW(scratch_directory(dir_), Error);
 }
 
 }  // namespace
