@@ -22,7 +22,7 @@ configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) > /dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target valorador bootstrap_assets
+	@cmake --build $(BUILD) -j $(JOBS) --target valorador
 
 run: build
 	./$(BUILD)/valorador

@@ -241,6 +241,12 @@ void Server::install_handlers() {
     malloc_trim(0);
   });
 
+  // Bootstrap is the system's (Debian's libjs-bootstrap5), served where the page
+  // links it; the program ships no copy. Mounted first, so it wins over a copy
+  // an older build left in app/static/vendor.
+  for (const char* part : {"css", "js"}) {
+    http.set_mount_point("/static/vendor", std::string(BRAE_BOOTSTRAP_DIR) + "/" + part);
+  }
   http.set_mount_point("/static", app_.static_folder.string());
 
   http.set_exception_handler(

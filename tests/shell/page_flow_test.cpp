@@ -2,6 +2,7 @@
 // every flashed message and its category, the downloads, the store replaced by
 // a second setup and kept by a failed one, and the upload folder after a summary.
 #include <fstream>
+#include <iterator>
 
 #include "shell/runtime_store.hpp"
 #include "shell_test_support.hpp"
@@ -75,6 +76,17 @@ TEST_F(PageFlow, StaticFilesAreServedUnderStatic) {
     ASSERT_TRUE(file) << path;
     EXPECT_EQ(file->status, 200) << path;
     EXPECT_FALSE(file->body.empty()) << path;
+  }
+  // Bootstrap is the system's own (Debian's libjs-bootstrap5), never a copy.
+  const fs::path bootstrap = "/usr/share/javascript/bootstrap5";
+  for (const auto& [url, file] :
+       {std::pair{"/static/vendor/bootstrap.min.css", "css/bootstrap.min.css"},
+        std::pair{"/static/vendor/bootstrap.bundle.min.js", "js/bootstrap.bundle.min.js"}}) {
+    auto served = browser.get(url);
+    ASSERT_TRUE(served) << url;
+    EXPECT_EQ(served->status, 200) << url;
+    std::ifstream in(bootstrap / file, std::ios::binary);
+    EXPECT_EQ(served->body, std::string(std::istreambuf_iterator<char>(in), {})) << url;
   }
   auto missing = browser.get("/otra");
   ASSERT_TRUE(missing);
