@@ -9,14 +9,32 @@ FUZZ_TEST_SECONDS ?= 20
 FUZZ_SECONDS ?= 600
 FUZZ_NAMES := xlsx_reader xlsx_sheet catalogue multipart session
 CMAKE_FLAGS ?=
+# Options for the program started by `make run`, e.g. ARGS="--port 5001 --no-browser".
+ARGS ?=
+# The Debian packages of packages.txt each target needs: `make run` only those
+# that building and running need; `make test` all that the suite uses.
+INSTALL_DEPS := bash tools/install-deps.sh
+TEST_SETS := build tests fuzz browser package
 
-.PHONY: all deps configure build run test test-release test-asan test-fuzz test-tsan fuzz fuzz-build bench format \
-	format-check clean
+.PHONY: all deps deps-test deps-bench deps-fuzz deps-package configure build run test test-release test-asan \
+	test-fuzz test-tsan fuzz fuzz-build bench package format format-check clean
 
 all: build
 
 deps:
-	@bash tools/install-deps.sh
+	@$(INSTALL_DEPS) build
+
+deps-test:
+	@$(INSTALL_DEPS) $(TEST_SETS)
+
+deps-bench:
+	@$(INSTALL_DEPS) build bench
+
+deps-fuzz:
+	@$(INSTALL_DEPS) build fuzz
+
+deps-package:
+	@$(INSTALL_DEPS) build package
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) > /dev/null
@@ -25,31 +43,38 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target valorador
 
 run: build
-	./$(BUILD)/valorador
+	./$(BUILD)/valorador $(ARGS)
+
+# The Debian package build/valorador_<version>_<arch>.deb (see packaging/).
+package: deps-package build
+	@cd $(BUILD) && cpack -G DEB
 
 # The Release suite runs last, so that the run closes on CTest's summary of it.
 test: format-check test-asan test-fuzz test-tsan test-release
 
-test-release: configure
+test-release: deps-test
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAE_TESTS=ON $(CMAKE_FLAGS) > /dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAE_SANITIZE=ON > /dev/null
+# The browser and package tests run in the Release tree only: a sanitized
+# program is neither shipped nor driven by the browser.
+test-asan: deps-test
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAE_SANITIZE=ON -DBRAE_TESTS=ON > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) -E '^browser$$'
+		ctest --output-on-failure -j $(JOBS) -E '^(browser|package)$$'
 
 # The robustness suite's server tests (eight clients at once, faults) under
 # ThreadSanitizer, in a tree of their own that builds only that suite.
-test-tsan: deps
-	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAE_TSAN=ON > /dev/null
+test-tsan: deps-test
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAE_TSAN=ON -DBRAE_TESTS=ON > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target robustness_tests
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/robustness/tsan.supp" \
 		./tests/robustness_tests --gtest_filter='ConcurrentUse.*:Faults*'
 
 # The fuzz targets, built with clang, libFuzzer, ASan and UBSan in their own tree.
-fuzz-build: deps
+fuzz-build: deps-fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DBRAE_FUZZ=ON -DBRAE_TESTS=OFF > /dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_NAMES:%=%_fuzz)
@@ -60,7 +85,7 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	@bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_NAMES)
 
-bench: deps
+bench: deps-bench
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAE_BENCH=ON > /dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@bash bench/run.sh $(BUILD)
@@ -68,7 +93,7 @@ bench: deps
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
-format-check: deps
+format-check: deps-test
 	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
