@@ -259,7 +259,9 @@ def main():
             if a.read() != b.read():
                 fail("dos valoraciones de las mismas entradas no dan los mismos bytes")
         run([valorador, "resumir", "--inventario", valued, "--salida", summary])
-        program = "Valorador BRAE " + run([valorador, "--version"]).stdout.split()[-1]
+        # The first line of --version is "valorador <version>"; the catalogues follow.
+        version = run([valorador, "--version"]).stdout.splitlines()[0].split()[-1]
+        program = "Valorador BRAE " + version
 
         for path in (valued, summary):
             compare_csv(path, our_reading(valorador, path), work, env)
