@@ -7,6 +7,8 @@
 #include <cctype>
 #include <vector>
 
+#include "shell/header_text.hpp"
+
 namespace brae::shell {
 namespace {
 
@@ -19,14 +21,6 @@ std::string lower(std::string_view text) {
   std::transform(out.begin(), out.end(), out.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  return text;
 }
 
 int hex_value(char c) {
@@ -59,14 +53,14 @@ std::pair<std::string, std::map<std::string, std::string>> parse_parameters(
     std::string_view value) {
   std::map<std::string, std::string> parameters;
   std::size_t i = value.find(';');
-  std::string type = lower(trim(value.substr(0, i)));
+  std::string type = lower(trim_blanks(value.substr(0, i)));
   while (i != std::string_view::npos && i < value.size()) {
     ++i;  // past ';'
     while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
       ++i;
     const std::size_t equals = value.find('=', i);
     if (equals == std::string_view::npos) break;
-    const std::string key = lower(trim(value.substr(i, equals - i)));
+    const std::string key = lower(trim_blanks(value.substr(i, equals - i)));
     i = equals + 1;
     while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
       ++i;
@@ -81,7 +75,8 @@ std::pair<std::string, std::map<std::string, std::string>> parse_parameters(
       i = value.find(';', i);
     } else {
       const std::size_t end = value.find(';', i);
-      parameter = std::string(trim(value.substr(i, end == std::string_view::npos ? end : end - i)));
+      parameter =
+          std::string(trim_blanks(value.substr(i, end == std::string_view::npos ? end : end - i)));
       i = end;
     }
     parameters.emplace(key, std::move(parameter));
@@ -165,7 +160,7 @@ bool MultipartParser::feed(std::string_view piece) {
           if (rest.size() > kMaxPaddingBytes + 1) return fail("línea de separación mal formada");
           break;
         }
-        if (end > kMaxPaddingBytes || !trim(rest.substr(0, end)).empty()) {
+        if (end > kMaxPaddingBytes || !trim_blanks(rest.substr(0, end)).empty()) {
           return fail("línea de separación mal formada");
         }
         consumed_ += end + kCrlf.size();
@@ -224,8 +219,8 @@ bool MultipartParser::parse_part_headers(std::string_view block) {
     start = end + kCrlf.size();
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return fail("cabecera de parte mal formada");
-    const std::string name = lower(trim(line.substr(0, colon)));
-    const std::string_view value = trim(line.substr(colon + 1));
+    const std::string name = lower(trim_blanks(line.substr(0, colon)));
+    const std::string_view value = trim_blanks(line.substr(colon + 1));
     if (name == "content-disposition") {
       auto [type, parameters] = parse_parameters(value);
       if (type != "form-data") return fail("parte que no es form-data");

@@ -1,4 +1,6 @@
-// Routes, guards and error answers of the local server, on cpp-httplib.
+// Routes, guards and error answers of the local server, on cpp-httplib; the
+// connections are our ConnectionLoop's, which hands each whole request to
+// cpp-httplib's own request reader on a worker.
 #include "shell/server.hpp"
 
 #include <httplib.h>
@@ -6,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,16 +16,33 @@
 #include <cstring>
 #include <thread>
 
+#include "shell/connection_loop.hpp"
 #include "shell/multipart.hpp"
 #include "shell/page.hpp"
 #include "shell/page_view.hpp"
+#include "shell/request_head.hpp"
 #include "shell/runtime_store.hpp"
 #include "table/error.hpp"
 
 namespace brae::shell {
+
+//! cpp-httplib's server with what our connection loop needs of it: its reader
+//! of one request from a stream, and the socket it bound.
+class HttpServer final : public httplib::Server {
+ public:
+  using httplib::Server::process_request;
+  int listening_socket() const { return svr_sock_; }
+  int take_listening_socket() { return svr_sock_.exchange(INVALID_SOCKET); }
+};
+
 namespace {
 
 using HandlerResponse = httplib::Server::HandlerResponse;
+
+//! Set while a worker writes an answer that closes its connection ("Connection:
+//! close", our refusals): the connection loop then closes it after the answer,
+//! even when the request's body was read whole.
+thread_local bool answer_closes_connection = false;
 
 //! Where the pre-routing step keeps the posted Content-Type (see below).
 constexpr const char* kPostedContentType = "X-Valorador-Posted-Content-Type";
@@ -53,6 +73,12 @@ constexpr const char* kUnsupportedBodyTitle = "Envío no admitido";
 constexpr const char* kUnsupportedBodyMessage =
     "El navegador envió los datos en una forma que el programa no admite (por partes o "
     "comprimidos).";
+constexpr const char* kLengthRequiredMessage =
+    "El navegador envió datos sin indicar su tamaño (falta Content-Length).";
+constexpr const char* kHeadTooLargeTitle = "Solicitud demasiado grande";
+constexpr const char* kHeadTooSlowTitle = "Solicitud incompleta";
+constexpr const char* kHeadTooSlowMessage =
+    "Las cabeceras de la solicitud no llegaron completas a tiempo. Vuelva a cargar la página.";
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -60,19 +86,45 @@ std::string lower(std::string text) {
   return text;
 }
 
+std::string message_page(const Application& app, const char* title, const char* message) {
+  try {
+    return render_message(app.template_folder, title, message);
+  } catch (const std::exception&) {
+    return std::string("<!doctype html><meta charset=\"utf-8\"><title>") + title + "</title><h1>" +
+           title + "</h1><p>" + message + "</p><p><a href=\"/\">Volver a la página</a></p>";
+  }
+}
+
 void answer_with_page(const Application& app, httplib::Response& res, int status, const char* title,
                       const char* message, bool close_connection = false) {
   res.status = status;
-  std::string body;
-  try {
-    body = render_message(app.template_folder, title, message);
-  } catch (const std::exception&) {
-    body = std::string("<!doctype html><meta charset=\"utf-8\"><title>") + title + "</title><h1>" +
-           title + "</h1><p>" + message + "</p><p><a href=\"/\">Volver a la página</a></p>";
-  }
-  res.set_content(body, "text/html; charset=utf-8");
+  res.set_content(message_page(app, title, message), "text/html; charset=utf-8");
   res.set_header("Cache-Control", "no-store");
   if (close_connection) res.set_header("Connection", "close");
+}
+
+//! A whole HTTP answer with a message page, for the connection loop to send
+//! before any worker has read the request.
+std::string closing_answer(const Application& app, const char* status_line, const char* title,
+                           const std::string& message) {
+  const std::string page = message_page(app, title, message.c_str());
+  return std::string("HTTP/1.1 ") + status_line +
+         "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+         "Connection: close\r\nContent-Length: " +
+         std::to_string(page.size()) + "\r\n\r\n" + page;
+}
+
+//! A path the browser would never send: one with a control byte (a NUL cuts a
+//! file name short when the file is opened, so "/static/style.css%00.js" would
+//! serve the stylesheet under the type of its false extension).
+bool holds_control_byte(const std::string& path) {
+  return std::any_of(path.begin(), path.end(),
+                     [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
+
+//! Methods whose requests the server's reader takes to carry a body.
+bool expects_body(const std::string& method) {
+  return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
 bool is_our_authority(const std::string& authority, int port) {
@@ -159,11 +211,27 @@ void answer_page(Application& app, const PageResponse& page, const Session& sess
 
 }  // namespace
 
-Server::Server(Application& app) : app_(app), http_(std::make_unique<httplib::Server>()) {
+Server::Server(Application& app) : app_(app), http_(std::make_unique<HttpServer>()) {
   install_handlers();
+  connections_ = std::make_unique<ConnectionLoop>(
+      [this](httplib::Stream& stream, bool last, bool& close_after) {
+        answer_closes_connection = false;
+        const bool answered = http_->process_request(stream, last, close_after, nullptr);
+        close_after = close_after || answer_closes_connection;
+        return answered;
+      },
+      LoopAnswers{
+          closing_answer(app_, "431 Request Header Fields Too Large", kHeadTooLargeTitle,
+                         "Las cabeceras de la solicitud superan el límite de " +
+                             std::to_string(kMaxHeadBytes / 1024) + " KiB o de " +
+                             std::to_string(kMaxHeadLines) + " líneas. No se ha procesado nada."),
+          closing_answer(app_, "408 Request Timeout", kHeadTooSlowTitle, kHeadTooSlowMessage)});
 }
 
-Server::~Server() = default;
+Server::~Server() {
+  const int listening = http_->take_listening_socket();
+  if (listening >= 0) ::close(listening);
+}
 
 void Server::install_handlers() {
   httplib::Server& http = *http_;
@@ -171,6 +239,10 @@ void Server::install_handlers() {
       std::max<std::size_t>(kMinWorkerThreads, std::thread::hardware_concurrency());
   http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   http.set_payload_max_length(app_.config.MAX_CONTENT_LENGTH);
+  worker_count_ = workers;
+  // Told to the client in each answer's Keep-Alive header; the loop keeps them.
+  http.set_keep_alive_max_count(kMaxRequestsPerConnection);
+  http.set_keep_alive_timeout(kIdleTimeout.count());
   // SO_REUSEADDR only: a restarted server binds at once, while a second program
   // on the same port still fails (SO_REUSEPORT would let both listen).
   http.set_socket_options([](socket_t sock) {
@@ -184,6 +256,10 @@ void Server::install_handlers() {
       answer_with_page(app_, res, 403, kForbiddenTitle, kForbiddenMessage, true);
       return HandlerResponse::Handled;
     }
+    if (holds_control_byte(req.path)) {
+      answer_with_page(app_, res, 404, kNotFoundTitle, kNotFoundMessage);
+      return HandlerResponse::Handled;
+    }
     if (req.has_header("Transfer-Encoding") ||
         (req.has_header("Content-Encoding") &&
          lower(req.get_header_value("Content-Encoding")) != "identity")) {
@@ -194,6 +270,12 @@ void Server::install_handlers() {
     const auto length = content_length(req, malformed);
     if (malformed) {
       answer_with_page(app_, res, 400, kMalformedTitle, kMalformedMessage, true);
+      return HandlerResponse::Handled;
+    }
+    // Without a length the reader would take the body to be everything until
+    // the client closes, a pipelined request included.
+    if (!length && expects_body(req.method)) {
+      answer_with_page(app_, res, 411, kUnsupportedBodyTitle, kLengthRequiredMessage, true);
       return HandlerResponse::Handled;
     }
     if (length && *length > app_.config.MAX_CONTENT_LENGTH) {
@@ -249,6 +331,11 @@ void Server::install_handlers() {
   }
   http.set_mount_point("/static", app_.static_folder.string());
 
+  // Runs on every answer, just before it is written.
+  http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    if (lower(res.get_header_value("Connection")) == "close") answer_closes_connection = true;
+  });
+
   http.set_exception_handler(
       [this](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
         try {
@@ -284,11 +371,18 @@ void Server::install_handlers() {
 
 int Server::bind(const std::string& host, int port) {
   errno = 0;
+  bool bound = false;
   if (port == 0) {
     port_ = http_->bind_to_any_port(host);
-    if (port_ > 0) return port_;
+    bound = port_ > 0;
   } else if (http_->bind_to_port(host, port)) {
     port_ = port;
+    bound = true;
+  }
+  if (bound) {
+    // A burst of connections (a page and its files, or a flood of idle ones)
+    // waits in the system's queue instead of being refused and retried later.
+    ::listen(http_->listening_socket(), kListenBacklog);
     return port_;
   }
   const int error = errno;
@@ -299,26 +393,21 @@ int Server::bind(const std::string& host, int port) {
 }
 
 bool Server::listen() {
-  listen_started_ = true;
-  const bool served = stop_requested_ ? true : http_->listen_after_bind();
-  listen_finished_ = true;
-  return served;
+  const int listening = http_->listening_socket();
+  if (listening < 0) return false;
+  const std::unique_ptr<httplib::TaskQueue> workers(http_->new_task_queue());
+  connections_->run(listening, *workers, worker_count_);
+  workers->shutdown();
+  ::close(http_->take_listening_socket());
+  return true;
 }
 
 void Server::stop() {
-  stop_requested_ = true;
-  // A stop that comes while listen() is starting must wait until the server
-  // runs, or the server would never see it.
-  if (listen_started_) {
-    while (!http_->is_running() && !listen_finished_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  http_->stop();
+  connections_->stop();
 }
 
 bool Server::is_running() const {
-  return http_->is_running();
+  return connections_->is_running();
 }
 
 }  // namespace brae::shell

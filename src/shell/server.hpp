@@ -4,25 +4,27 @@
 // a body larger than the limit is refused with 413 from its Content-Length,
 // before it is read; chunked or content-encoded bodies are refused (their size
 // is not known before reading, and a compressed body can inflate without
-// bound). A POST is parsed by our own streaming multipart parser, and its
-// anti-forgery token checked, before the page handler runs.
+// bound); a POST must declare its length (411); a path holding a control byte
+// is not found (404). A POST is parsed by our own streaming multipart parser,
+// and its anti-forgery token checked, before the page handler runs.
+// Connections are held by our own loop (ConnectionLoop): the HTTP reader and
+// the routes are cpp-httplib's, run on a worker for one whole request at a time.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 
 #include "shell/application.hpp"
 
-namespace httplib {
-class Server;
-}
-
 namespace brae::shell {
 
-//! Browsers keep several keep-alive connections open: at least this many
-//! workers, so one page's connections cannot starve another request.
+class ConnectionLoop;
+class HttpServer;
+
+//! Requests answered at once: at least this many workers.
 inline constexpr std::size_t kMinWorkerThreads = 8;
+//! Connections waiting to be accepted that the system keeps for us.
+inline constexpr int kListenBacklog = 128;
 
 class Server {
  public:
@@ -46,11 +48,10 @@ class Server {
   void install_handlers();
 
   Application& app_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
+  std::unique_ptr<ConnectionLoop> connections_;
+  std::size_t worker_count_ = kMinWorkerThreads;
   int port_ = 0;
-  std::atomic<bool> stop_requested_{false};
-  std::atomic<bool> listen_started_{false};
-  std::atomic<bool> listen_finished_{false};
 };
 
 }  // namespace brae::shell

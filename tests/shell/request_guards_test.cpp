@@ -1,14 +1,21 @@
 // What the server refuses before the page handler runs: posts whose
 // anti-forgery token is missing, wrong, expired or made under another key
 // (400); bodies over the limit (413, answered from the Content-Length alone),
-// chunked or compressed bodies; foreign Host and Origin headers; malformed
-// multipart bodies, after which the server goes on serving.
+// chunked or compressed bodies, or bodies of no stated length; foreign Host and
+// Origin headers; heads over their bounds (431); paths holding a control byte
+// (404); malformed multipart bodies, after which the server goes on serving. A
+// refused body is never read as further requests; pipelined requests are all
+// answered.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
+
 #include "shell/config.hpp"
+#include "shell/request_head.hpp"
 #include "shell/session.hpp"
 #include "shell_test_support.hpp"
 
@@ -16,8 +23,9 @@ namespace brae::shell::testing {
 namespace {
 
 //! Sends raw bytes on a new connection and returns what comes back before the
-//! server closes or goes quiet for `quiet_ms`.
-std::string raw_exchange(int port, const std::string& request, int quiet_ms = 1500) {
+//! server closes or goes quiet for `quiet_ms`; `closed` tells which it was.
+std::string raw_exchange(int port, const std::string& request, int quiet_ms = 1500,
+                         bool* closed = nullptr) {
   const int sock = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -37,11 +45,12 @@ std::string raw_exchange(int port, const std::string& request, int quiet_ms = 15
   setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
   std::string answer;
   char buffer[16384];
-  while (true) {
-    const ssize_t n = recv(sock, buffer, sizeof(buffer), 0);
-    if (n <= 0) break;
+  ssize_t n = 0;
+  while ((n = recv(sock, buffer, sizeof(buffer), 0)) > 0) {
     answer.append(buffer, static_cast<std::size_t>(n));
   }
+  const bool went_quiet = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  if (closed != nullptr) *closed = !went_quiet;
   close(sock);
   return answer;
 }
@@ -170,6 +179,7 @@ TEST_F(RequestGuards, ChunkedCompressedAndForeignRequestsAreRefused) {
       {"null origin", nullptr, "Origin: null\r\nContent-Length: 0\r\n", "HTTP/1.1 403 Forbidden"},
       {"two lengths", nullptr, "Content-Length: 0\r\nContent-Length: 5\r\n",
        "HTTP/1.1 400 Bad Request"},
+      {"no length", nullptr, "", "HTTP/1.1 411 Length Required"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,6 +250,86 @@ TEST_F(RequestGuards, FirstFieldSurvivesEverySplitOfTheOpeningBoundary) {
     auto result = browser.post(body, {{"X-Relleno", std::string(padding, 'r')}});
     ASSERT_TRUE(result) << padding;
     ASSERT_EQ(result->status, 302) << "header padding " << padding;
+  }
+}
+
+TEST_F(RequestGuards, HeadsOverTheirBoundsAre431AndTheConnectionCloses) {
+  const std::string start = "GET / HTTP/1.1\r\nHost: " + host() + "\r\n";
+  std::string many_lines = start;
+  for (std::size_t i = 0; i < kMaxHeadLines; ++i)
+    many_lines += "X-Linea: " + std::to_string(i) + "\r\n";
+  std::string flood = start;
+  while (flood.size() < 8 * 1024 * 1024)
+    flood += "X-Relleno: 0123\r\n";
+  const std::vector<std::pair<std::string, std::string>> heads = {
+      {"too many lines", many_lines + "\r\n"},
+      {"one line past the bytes", start + "X: " + std::string(kMaxHeadBytes, 'x') + "\r\n\r\n"},
+      {"8 MiB of lines without end", flood},
+  };
+  for (const auto& [name, request] : heads) {
+    SCOPED_TRACE(name);
+    bool closed = false;
+    const std::string answer = raw_exchange(server.port, request, 5000, &closed);
+    EXPECT_EQ(status_line(answer), "HTTP/1.1 431 Request Header Fields Too Large");
+    EXPECT_TRUE(closed);
+  }
+  auto page = browser.get();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+}
+
+TEST_F(RequestGuards, ARefusedBodyIsNeverReadAsFurtherRequests) {
+  // Each body is itself a request the server would answer, were it read as one.
+  const std::string hidden = "GET / HTTP/1.1\r\nHost: " + host() + "\r\n\r\n";
+  const std::string form = "Content-Type: multipart/form-data; boundary=" + std::string(kBoundary);
+  // The last one is read whole: not a form, it is refused all the same, and the
+  // request that follows it on the connection is not answered.
+  const std::vector<std::array<std::string, 3>> cases = {
+      {"over the limit", "Content-Length: 157286401\r\n", "HTTP/1.1 413 Payload Too Large"},
+      {"chunked", "Transfer-Encoding: chunked\r\n", "HTTP/1.1 415 Unsupported Media Type"},
+      {"not a form", "Content-Length: " + std::to_string(hidden.size()) + "\r\n",
+       "HTTP/1.1 400 Bad Request"},
+  };
+  for (const auto& [name, extra_headers, expected_status] : cases) {
+    SCOPED_TRACE(name);
+    bool closed = false;
+    const std::string answer = raw_exchange(server.port,
+                                            "POST / HTTP/1.1\r\nHost: " + host() + "\r\n" + form +
+                                                "\r\n" + extra_headers + "\r\n" + hidden + hidden,
+                                            5000, &closed);
+    EXPECT_EQ(status_line(answer), expected_status);
+    EXPECT_EQ(count_of(answer, "HTTP/1.1 "), 1u) << answer;
+    EXPECT_TRUE(closed);
+  }
+}
+
+TEST_F(RequestGuards, PipelinedRequestsAreAllAnsweredInOrder) {
+  const std::string get = "GET / HTTP/1.1\r\nHost: " + host() + "\r\n\r\n";
+  const std::string style = "GET /static/style.css HTTP/1.1\r\nHost: " + host() + "\r\n\r\n";
+  const std::string last_missing =
+      "GET /otra HTTP/1.1\r\nHost: " + host() + "\r\nConnection: close\r\n\r\n";
+  bool closed = false;
+  const std::string answer = raw_exchange(server.port, get + style + last_missing, 5000, &closed);
+  EXPECT_TRUE(closed) << "the last request asked to close";
+  const std::size_t page = answer.find("HTTP/1.1 200 OK");
+  const std::size_t stylesheet = answer.find("HTTP/1.1 200 OK", page + 1);
+  const std::size_t missing = answer.find("HTTP/1.1 404 Not Found");
+  EXPECT_NE(page, std::string::npos);
+  EXPECT_NE(stylesheet, std::string::npos);
+  EXPECT_NE(missing, std::string::npos);
+  EXPECT_LT(page, stylesheet);
+  EXPECT_LT(stylesheet, missing);
+  EXPECT_NE(answer.find("Content-Type: text/css", stylesheet), std::string::npos);
+}
+
+TEST_F(RequestGuards, PathsHoldingAControlByteAreNotFound) {
+  for (const char* path : {"/static/style.css%00.js", "/static/style.css%00", "/%00",
+                           "/static/logo.svg%0A", "/static/app.js%1F", "/static/app.js%7F"}) {
+    SCOPED_TRACE(path);
+    const std::string answer =
+        raw_exchange(server.port, std::string("GET ") + path + " HTTP/1.1\r\nHost: " + host() +
+                                      "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(status_line(answer), "HTTP/1.1 404 Not Found");
   }
 }
 
