@@ -151,7 +151,9 @@ PageResponse guarded_module(Application& app, const FormData& form, Session& ses
   if (!inputs_loaded) return flash_and_redirect(session, "warning", kSetupNeeded);
   const UploadedFile* file = form.file(file_field);
   if (!is_named(file)) return flash_and_redirect(session, "danger", kModuleFileMissing);
-  const std::string operator_name = OR_name(file->filename);
+  // The operator name prefixes the download name: a name sent with folders
+  // ("../otra/OR_x.xlsx", "C:\\datos\\OR_x.xlsx") keeps only its last part.
+  const std::string operator_name = last_path_component(OR_name(file->filename));
   if (!allowed_file(file->filename)) {
     return flash_and_redirect(session, "danger", kModuleFileNotXlsx);
   }

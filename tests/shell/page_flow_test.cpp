@@ -205,6 +205,11 @@ TEST_F(PageFlow, ModuleDownloadsCarryTheNameAndMediaType) {
        // %C3%B1%C3%AD, are checked in AttachmentDisposition.
        "filename*=UTF-8''Compañía_BRAE_activos_valorados.xlsx",
        "valorado:"},
+      // Folders in the sent name never reach the download name.
+      {"brae_file", "../../otra/OR_inventario.xlsx",
+       "attachment; filename=\"OR_BRAE_activos_valorados.xlsx\"", "valorado:"},
+      {"brae_rev_file", "C:\\datos\\OR_revisado.xlsx",
+       "attachment; filename=\"OR_resumen_valoraciones.xlsx\"", "resumen:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.upload_name);
