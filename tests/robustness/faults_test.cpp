@@ -2,11 +2,7 @@
 // catalogue files removed while it runs, a full disk, and clients that leave in
 // the middle of an upload or a download. Each ends in its message or in the end of that one
 // request; the server goes on serving, and the inputs of the last good setup stay loaded.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
@@ -16,7 +12,6 @@
 namespace brae::robustness {
 namespace {
 
-using shell::testing::kBoundary;
 using shell::testing::multipart_body;
 
 class Faults : public ::testing::Test {
@@ -126,54 +121,6 @@ TEST_F(Faults, FullDiskRefusesTheSetupWithItsMessageAndValuationsGoOn) {
   // and it uses the inputs loaded before.
   expect_still_serving_setup_a();
   record("disco lleno al valorar", "(descarga normal, con los insumos cargados antes)");
-}
-
-//! A client on a plain socket, so that it can leave whenever the test says.
-class RawClient {
- public:
-  explicit RawClient(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    int small = 4096;  // a small receive window: the server's send blocks early
-    setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~RawClient() { leave(); }
-  bool connected() const { return connected_; }
-  void send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (sent <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-  }
-  std::string receive_some(std::size_t bytes) {
-    std::string out(bytes, '\0');
-    const ssize_t got = ::recv(socket_, out.data(), out.size(), 0);
-    out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return out;
-  }
-  //! Closes at once, with a reset rather than an orderly end.
-  void leave() {
-    if (socket_ < 0) return;
-    linger abort{1, 0};
-    setsockopt(socket_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    ::close(socket_);
-    socket_ = -1;
-  }
-
- private:
-  int socket_;
-  bool connected_ = false;
-};
-
-std::string post_request(int port, const std::string& cookie, const std::string& body,
-                         std::size_t declared_length) {
-  return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nCookie: " + cookie +
-         "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
-         "\r\nContent-Length: " + std::to_string(declared_length) + "\r\n\r\n" + body;
 }
 
 TEST_F(Faults, ClientsLeavingMidUploadOrMidDownloadLeaveTheServerServing) {

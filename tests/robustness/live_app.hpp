@@ -3,9 +3,18 @@
 // 127.0.0.1 and a temporary working folder; two synthetic operators (setups
 // "A" and "B") whose inputs give different valued inventories; and the
 // content of a downloaded workbook as text, so that downloads are compared
-// by sheets, columns and cells, never by zip bytes.
+// by sheets, columns and cells, never by zip bytes; a client on a plain socket
+// for requests that no well-behaved browser would send.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -207,6 +216,78 @@ inline std::optional<std::string> download(BrowserClient& client, const Part& up
     return std::nullopt;
   }
   return result->body;
+}
+
+//! A client on a plain socket, so that it can leave whenever the test says.
+class RawClient {
+ public:
+  explicit RawClient(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    int small = 4096;  // a small receive window: the server's send blocks early
+    setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawClient() { leave(); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  bool connected() const { return connected_; }
+  void send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (sent <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+  }
+  std::string receive_some(std::size_t bytes) {
+    std::string out(bytes, '\0');
+    const ssize_t got = ::recv(socket_, out.data(), out.size(), 0);
+    out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return out;
+  }
+  //! Everything the server sends until it ends the connection, in order or
+  //! with a reset; nothing when it has not ended it within `limit`.
+  std::optional<std::string> receive_until_closed(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string out;
+    char buffer[16384];
+    while (true) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd entry{socket_, POLLIN, 0};
+      if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
+      const ssize_t got = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got > 0) {
+        out.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        return out;
+      }
+    }
+  }
+  //! Closes at once, with a reset rather than an orderly end.
+  void leave() {
+    if (socket_ < 0) return;
+    linger abort{1, 0};
+    setsockopt(socket_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(socket_);
+    socket_ = -1;
+  }
+
+ private:
+  int socket_;
+  bool connected_ = false;
+};
+
+//! The head of a multipart POST to the page, and as much of its body as given.
+inline std::string post_request(int port, const std::string& cookie, const std::string& body,
+                                std::size_t declared_length) {
+  return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nCookie: " + cookie +
+         "\r\nContent-Type: multipart/form-data; boundary=" + shell::testing::kBoundary +
+         "\r\nContent-Length: " + std::to_string(declared_length) + "\r\n\r\n" + body;
 }
 
 }  // namespace brae::robustness
