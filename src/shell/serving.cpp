@@ -17,6 +17,7 @@
 #include "shell/housekeeping.hpp"
 #include "shell/page.hpp"
 #include "shell/server.hpp"
+#include "shell/watcher.hpp"
 
 namespace brae::shell {
 namespace {
@@ -50,6 +51,9 @@ int serve(const ServeOptions& options, std::ostream& out) {
   }
 
   out << catalogues_in_use_line(app->catalogues.identity) << std::endl;
+  // Told before the address is shown: a serving process killed from then on is
+  // one that has served, and is started again.
+  tell_watcher_serving();
   const std::string address = page_address(server->port());
   out << "Valorador BRAE sirviendo en " << address
       << " (si el navegador no se abre, escriba esa dirección). Pulse Ctrl+C para terminar."

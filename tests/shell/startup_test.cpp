@@ -4,125 +4,23 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
-#include "shell_test_support.hpp"
-
-extern char** environ;
+#include "program_support.hpp"
 
 namespace brae::shell::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-int free_port() {
-  const int sock = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-  close(sock);
-  return ntohs(address.sin_port);
-}
-
-class Program {
- public:
-  Program(const fs::path& executable, const fs::path& folder, int port,
-          std::vector<std::string> environment_changes = {})
-      : log_(folder / "consola.txt") {
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-      const std::string text = *variable;
-      if (text.rfind("SECRET_KEY=", 0) == 0 || text.rfind("VALORADOR_SERVING=", 0) == 0) continue;
-      environment.push_back(text);
-    }
-    environment.insert(environment.end(), environment_changes.begin(), environment_changes.end());
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-      envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> arguments = {executable.string(), "--no-browser", "--port",
-                                          std::to_string(port)};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-      argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    // The program runs in the test's folder (its working directory).
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder);
-    posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
-    fs::current_path(previous);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  // Ended as the user ends it, so that the watcher ends its serving process too.
-  ~Program() {
-    if (pid_ <= 0 || ended_) return;
-    kill(pid_, SIGTERM);
-    if (wait_exit(15s) == -1) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  std::string output() const {
-    std::ifstream in(log_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  //! Waits until the output holds `text` `times` times.
-  bool wait_for(const std::string& text, std::size_t times = 1, std::chrono::seconds limit = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (count_of(output(), text) >= times) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
-  //! Waits for the program to end; its exit status, or -1 if it went on.
-  int wait_exit(std::chrono::seconds limit = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-
-  pid_t pid() const { return pid_; }
-
- private:
-  fs::path log_;
-  pid_t pid_ = 0;
-  bool ended_ = false;
-};
-
 class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
-    executable = folder.path() / "valorador";
-    fs::copy_file(BRAE_BINARY, executable);
+    executable = program_copy(folder.path());
     port = free_port();
   }
 
