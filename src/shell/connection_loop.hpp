@@ -44,7 +44,8 @@ inline constexpr std::chrono::seconds kClosingLinger{2};
 inline constexpr std::size_t kMaxConnections = 256;
 //! Requests answered on one connection before it is closed.
 inline constexpr std::size_t kMaxRequestsPerConnection = 100;
-//! Workers that only take requests without a body.
+//! Workers that only take requests without a body (with two workers or
+//! fewer in all, one of them takes bodies).
 inline constexpr std::size_t kWorkersKeptForPages = 2;
 
 //! Whole HTTP answers the loop sends itself, before any worker sees a request.
