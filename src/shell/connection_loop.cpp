@@ -167,32 +167,37 @@ void ConnectionLoop::accept_new(int listening, Clock::time_point now) {
 }
 
 //! Makes room for a new connection: closes one already answered and closing,
-//! else the connection idle for longest, else the oldest head still arriving.
+//! else the connection idle for longest, else the oldest head still arriving,
+//! else the oldest request with a body still waiting for a worker (so that
+//! posts that never end cannot keep the page from being asked for).
 bool ConnectionLoop::close_oldest_unused() {
   using Phase = Connection::Phase;
-  constexpr int kInUse = 3;
-  const auto order = [](Phase phase) {
-    switch (phase) {
+  constexpr int kInUse = 4;
+  const auto order = [](const Connection& connection) {
+    switch (connection.phase) {
       case Phase::closing:
         return 0;
       case Phase::idle:
         return 1;
       case Phase::reading_head:
         return 2;
+      case Phase::queued:
+        return connection.head.carries_body() ? 3 : kInUse;
       default:
         return kInUse;
     }
   };
   Connection* oldest = nullptr;
   for (const auto& connection : connections_) {
-    const int rank = order(connection->phase);
+    const int rank = order(*connection);
     if (rank == kInUse) continue;
-    if (oldest == nullptr || rank < order(oldest->phase) ||
-        (rank == order(oldest->phase) && connection->since < oldest->since)) {
+    if (oldest == nullptr || rank < order(*oldest) ||
+        (rank == order(*oldest) && connection->since < oldest->since)) {
       oldest = connection.get();
     }
   }
   if (oldest == nullptr) return false;
+  if (oldest->phase == Phase::queued) std::erase(ready_with_body_, oldest);
   close_now(*oldest);
   return true;
 }

@@ -40,7 +40,8 @@ inline constexpr std::chrono::seconds kHeadDeadline{5};
 inline constexpr std::chrono::seconds kIdleTimeout{5};
 //! After a closing answer, what still arrives is read and dropped this long.
 inline constexpr std::chrono::seconds kClosingLinger{2};
-//! Connections held at once; past it, the oldest idle one is closed first.
+//! Connections held at once; past it, one is closed to make room: the oldest
+//! idle one first, a post still waiting for a worker last.
 inline constexpr std::size_t kMaxConnections = 256;
 //! Requests answered on one connection before it is closed.
 inline constexpr std::size_t kMaxRequestsPerConnection = 100;

@@ -21,7 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSlowHeads = 50;
 constexpr int kIdleConnections = 200;
-constexpr int kSlowBodies = 50;
+//! More than the connections the server holds at once.
+constexpr int kSlowBodies = 300;
 //! The page and its stylesheet, asked for while the slow clients hold on.
 constexpr seconds kPageAnsweredWithin{5};
 //! Slack past a deadline for the server to act on it.
@@ -82,7 +83,7 @@ TEST(SlowClients, ThePageLoadsWhileSlowHeadsAndIdleConnectionsAreHeldAndEachIsLe
 
 TEST(SlowClients, PostsWhoseBodiesStopLeaveWorkersForThePage) {
   LiveApp live;
-  // More than the workers that take bodies: every one of them is held.
+  // Every worker that takes bodies is held, and the rest wait for one.
   auto slow_bodies =
       open_clients(live.port, kSlowBodies, post_request(live.port, "", "--", 1 << 20));
   EXPECT_LT(page_load(live.port), kPageAnsweredWithin);
