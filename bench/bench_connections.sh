@@ -21,7 +21,7 @@ measure() {  # executable label
   work=$(mktemp -d)
   (cd "$work" && exec "$executable" --no-browser --port "$port" >"$work/console.txt" 2>&1) &
   watcher=$!
-  trap "kill $watcher 2>/dev/null" EXIT
+  trap "kill $watcher 2>/dev/null || true" EXIT
   for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
   serving=$(pgrep -P "$watcher" | head -1 || true)
   serving=${serving:-$watcher}
