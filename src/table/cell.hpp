@@ -82,6 +82,11 @@ class Cell {
     std::size_t holders = value_.heap->refs.load(std::memory_order_relaxed);
     return (sizeof(HeapText) + value_.heap->size) / (holders == 0 ? 1 : holders);
   }
+  //! Heap bytes a text of `length` bytes takes when made a cell: 0 for a text
+  //! held inline.
+  static constexpr std::size_t text_heap_bytes(std::size_t length) noexcept {
+    return length <= kInlineCapacity ? 0 : sizeof(HeapText) + length;
+  }
 
  private:
   static constexpr std::uint8_t kHeapText = 0xff;

@@ -33,6 +33,15 @@ class ColumnBuffer {
     return grown;
   }
 
+  //! Cells the column would allocate to hold `row`: 0 when it holds it already.
+  std::size_t cells_to_hold(std::size_t row) const noexcept {
+    if (row < capacity_) return 0;
+    std::size_t cells = 0;
+    for (std::size_t k = chunks_.size(); k <= locate(row).first; ++k)
+      cells += capacity_of(k);
+    return cells;
+  }
+
   //! The cell of a row below size().
   Cell& at(std::size_t row) noexcept {
     const auto [chunk, offset] = locate(row);
@@ -50,9 +59,10 @@ class ColumnBuffer {
 
   ColumnBuffer() = default;
   ColumnBuffer(ColumnBuffer&& other) noexcept
-      : chunks_(std::move(other.chunks_)), size_(other.size_) {
+      : chunks_(std::move(other.chunks_)), size_(other.size_), capacity_(other.capacity_) {
     other.chunks_.clear();
     other.size_ = 0;
+    other.capacity_ = 0;
   }
   ColumnBuffer& operator=(ColumnBuffer&&) = delete;
   ColumnBuffer(const ColumnBuffer&) = delete;
@@ -77,8 +87,11 @@ class ColumnBuffer {
   }
   Cell& at_growing(std::size_t row) {
     const auto [chunk, offset] = locate(row);
-    while (chunks_.size() <= chunk)
-      chunks_.push_back(allocate(capacity_of(chunks_.size())));
+    while (chunks_.size() <= chunk) {
+      const std::size_t cells = capacity_of(chunks_.size());
+      chunks_.push_back(allocate(cells));
+      capacity_ += cells;
+    }
     return chunks_[chunk][offset];
   }
   static Cell* allocate(std::size_t cells) {
@@ -109,10 +122,12 @@ class ColumnBuffer {
     chunks_.clear();
     chunks_.shrink_to_fit();
     size_ = 0;
+    capacity_ = 0;
   }
 
   std::vector<Cell*> chunks_;
   std::size_t size_ = 0;
+  std::size_t capacity_ = 0;  // rows [0, capacity_) have their cells allocated
 };
 
 }  // namespace brae::xlsx

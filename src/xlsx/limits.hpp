@@ -6,8 +6,9 @@
 // inflate at most kMaxInflateRatio times its compressed size, and never past
 // kMaxPartBytes (a 150 MiB upload at the full ratio could claim 30 GiB: the
 // fixed cap stops it first). Row and column numbers are checked against the
-// sheet limits of the file format before any storage is made for them, and a
-// sheet's table may hold at most kMaxSheetCells cells (1.6 GB of cells).
+// sheet limits of the file format before any storage is made for them, and
+// the cells and texts of one workbook's read, all sheets together, may take at
+// most kMaxWorkbookBytes (read_budget.hpp).
 #pragma once
 
 #include <cstddef>
@@ -27,8 +28,10 @@ inline constexpr std::uint64_t kRatioFreeBytes = 1ull << 20;
 //! Rows and columns of a worksheet in the file format.
 inline constexpr std::uint32_t kMaxSheetRows = 1'048'576;
 inline constexpr std::uint32_t kMaxSheetColumns = 16'384;
-//! Cells of the table built from one sheet (rows x columns, header included).
-inline constexpr std::uint64_t kMaxSheetCells = 100'000'000;
+//! Memory of the cells and texts of one workbook's read: 67 million cells of
+//! numbers, fewer with long texts. The largest inventory an upload can bring
+//! (147 MiB of the sample operator) takes 500 MiB of it: 31 million cells.
+inline constexpr std::uint64_t kMaxWorkbookBytes = 1ull << 30;
 //! Items of the shared-string table (each is a cell held for the whole read).
 inline constexpr std::size_t kMaxSharedStrings = 20'000'000;
 //! Cell styles and number formats of styles.xml (the spreadsheet program

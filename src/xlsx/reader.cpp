@@ -7,6 +7,7 @@
 
 #include "table/error.hpp"
 #include "xlsx/cell_styles.hpp"
+#include "xlsx/read_budget.hpp"
 #include "xlsx/shared_strings.hpp"
 #include "xlsx/sheet_reader.hpp"
 #include "xlsx/workbook_parts.hpp"
@@ -42,11 +43,12 @@ Workbook read_package(ZipPackage& package, const ReadOptions& options) {
       chosen.push_back(&s);
   }
 
+  ReadBudget budget(options.memory_limit);
   std::vector<Cell> shared;
-  if (parts.shared_strings) shared = read_shared_strings(package, *parts.shared_strings);
+  if (parts.shared_strings) shared = read_shared_strings(package, *parts.shared_strings, budget);
   DateStyles styles;
   if (parts.styles) styles = read_date_styles(package, *parts.styles);
-  const SheetSources sources{shared, styles, parts.date1904};
+  const SheetSources sources{shared, styles, parts.date1904, budget};
 
   Workbook workbook(package.display_name());
   for (const SheetPart* sheet : chosen) {

@@ -8,7 +8,9 @@
 //
 // Hostile and broken files (corrupt or encrypted zips, other formats renamed,
 // DTDs, zip bombs, absurd cell references) end in an Error whose Spanish message
-// names the file and the part or sheet at fault; memory stays bounded.
+// names the file and the part or sheet at fault. Memory stays bounded: the
+// cells and texts of all the sheets of one read share one budget
+// (read_budget.hpp), checked before each allocation.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "table/workbook.hpp"
+#include "xlsx/limits.hpp"
 
 namespace brae::xlsx {
 
@@ -25,6 +28,9 @@ struct ReadOptions {
   //! Sheets to read, in this order; a listed sheet the file lacks is an Error
   //! naming it. Without a list, every sheet in the order of the file.
   std::optional<std::vector<std::string>> sheets;
+  //! Bytes the read's cells and texts may take, all sheets together; a
+  //! workbook that needs more is an Error naming the file and the limit.
+  std::uint64_t memory_limit = kMaxWorkbookBytes;
 };
 
 //! Reads a workbook from a file; `display_name` (the user's file name) names it

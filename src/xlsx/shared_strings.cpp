@@ -1,6 +1,7 @@
 // Reading sharedStrings.xml with expat.
 #include "xlsx/shared_strings.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "xlsx/cell_text.hpp"
@@ -12,8 +13,8 @@ namespace {
 
 class SharedStringsReader : public XmlHandler {
  public:
-  explicit SharedStringsReader(ZipPackage& package, std::string_view part)
-      : package_(package), part_(part) {}
+  SharedStringsReader(ZipPackage& package, std::string_view part, ReadBudget& budget)
+      : package_(package), part_(part), budget_(budget) {}
   void start(std::string_view name, const XmlAttributes&) override {
     if (name == "si") {
       if (strings.size() >= kMaxSharedStrings) {
@@ -38,20 +39,43 @@ class SharedStringsReader : public XmlHandler {
       if (has_escape(text_)) {
         std::string plain;
         append_unescaped(text_, plain);
-        strings.emplace_back(plain);
+        keep(plain);
       } else {
-        strings.emplace_back(text_);
+        keep(text_);
       }
     }
   }
   void text(std::string_view chars) override {
-    if (in_text_) text_.append(chars);
+    if (!in_text_) return;
+    // The item's text is gathered in one buffer, kept at its largest size for
+    // the whole part: its growth counts too.
+    if (text_.size() + chars.size() > text_.capacity()) {
+      const std::size_t room = std::max(text_.size() + chars.size(), text_.capacity() * 2);
+      if (!budget_.take(room - text_.capacity())) refuse();
+      text_.reserve(room);
+    }
+    text_.append(chars);
   }
   std::vector<Cell> strings;
 
  private:
+  // The table grows by doubling: the new room is taken from the budget first.
+  void keep(std::string_view text) {
+    if (strings.size() == strings.capacity()) {
+      const std::size_t room = std::max<std::size_t>(1024, strings.capacity() * 2);
+      if (!budget_.take((room - strings.capacity()) * sizeof(Cell))) refuse();
+      strings.reserve(room);
+    }
+    if (!budget_.take_text(text.size())) refuse();
+    strings.emplace_back(text);
+  }
+  [[noreturn]] void refuse() const {
+    package_.fail(budget_.refusal("con las cadenas compartidas de la parte " + in_quotes(part_)));
+  }
+
   ZipPackage& package_;
   std::string part_;
+  ReadBudget& budget_;
   bool in_item_ = false;
   bool in_text_ = false;
   int phonetic_depth_ = 0;
@@ -60,8 +84,9 @@ class SharedStringsReader : public XmlHandler {
 
 }  // namespace
 
-std::vector<Cell> read_shared_strings(ZipPackage& package, std::string_view part) {
-  SharedStringsReader reader(package, part);
+std::vector<Cell> read_shared_strings(ZipPackage& package, std::string_view part,
+                                      ReadBudget& budget) {
+  SharedStringsReader reader(package, part, budget);
   parse_xml_part(package, part, reader);
   return std::move(reader.strings);
 }

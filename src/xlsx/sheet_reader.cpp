@@ -50,8 +50,11 @@ enum class Presence : std::uint8_t { Absent, Blank, Value };
 
 class SheetBuilder {
  public:
-  SheetBuilder(const SheetSources& sources, ScanFailure fail)
-      : sources_(sources), fail_(std::move(fail)) {}
+  //! `fail` reports a fault of the sheet, `refuse` a workbook over its budget
+  //! (given where the read had reached); neither returns.
+  SheetBuilder(const std::string& sheet, const SheetSources& sources, ScanFailure fail,
+               ScanFailure refuse)
+      : sheet_(sheet), sources_(sources), fail_(std::move(fail)), refuse_(std::move(refuse)) {}
 
   bool collecting() const noexcept { return collecting_; }
   std::string& text() noexcept { return value_; }
@@ -113,7 +116,7 @@ class SheetBuilder {
     }
   }
 
-  Table build(const std::string& sheet);
+  Table build();
 
  private:
   void start_row(std::string_view attributes, bool self_closing);
@@ -122,18 +125,28 @@ class SheetBuilder {
   Presence cell_value(Cell& out);
   Presence text_value(std::string_view text, Cell& out);
   void store(Cell cell);
+  Cell make_text(std::string_view text);
   [[noreturn]] void fail(const std::string& problem) const {
     fail_(problem);
     throw std::logic_error("scan failure handler returned");
   }
+  [[noreturn]] void refuse(const std::string& where) const {
+    refuse_(where);
+    throw std::logic_error("scan failure handler returned");
+  }
   std::string here() const { return cell_reference(column_, row_number_); }
+  std::string here_in_sheet() const {
+    return "al llegar a la celda " + here() + " de la hoja " + in_quotes(sheet_);
+  }
 
+  const std::string& sheet_;
   const SheetSources& sources_;
   ScanFailure fail_;
+  ScanFailure refuse_;
   std::vector<ColumnBuffer> columns_;
-  std::uint64_t cells_held_ = 0;
-  std::int64_t last_row_ = -1;  // row index (0 = header) of the last row with a value
-  std::uint32_t width_ = 0;     // columns up to the last one with a value
+  std::uint64_t buffer_bytes_ = 0;  // taken from the budget for the column buffers
+  std::int64_t last_row_ = -1;      // row index (0 = header) of the last row with a value
+  std::uint32_t width_ = 0;         // columns up to the last one with a value
 
   bool in_sheet_data_ = false;
   bool in_row_ = false;
@@ -226,11 +239,16 @@ Presence SheetBuilder::text_value(std::string_view text, Cell& out) {
   if (has_escape(text)) {
     std::string plain;
     append_unescaped(text, plain);
-    out = Cell::text(plain);
+    out = make_text(plain);
   } else {
-    out = Cell::text(text);
+    out = make_text(text);
   }
   return Presence::Value;
+}
+
+Cell SheetBuilder::make_text(std::string_view text) {
+  if (!sources_.budget.take_text(text.size())) refuse(here_in_sheet());
+  return Cell::text(text);
 }
 
 Presence SheetBuilder::cell_value(Cell& out) {
@@ -278,7 +296,7 @@ Presence SheetBuilder::cell_value(Cell& out) {
       const std::string_view iso = trimmed(value_);
       if (iso.empty()) return Presence::Absent;
       const auto text = iso_date_text(iso);
-      out = Cell::text(text ? std::string_view(*text) : iso);
+      out = make_text(text ? std::string_view(*text) : iso);
       return Presence::Value;
     }
     case CellType::Number: {
@@ -291,7 +309,7 @@ Presence SheetBuilder::cell_value(Cell& out) {
       if (style_ < sources_.date_styles.size() && sources_.date_styles[style_] != 0) {
         const auto text = serial_date_text(number->as_double(), sources_.date1904);
         if (!text) return Presence::Blank;  // a date no calendar holds reads as an error cell
-        out = Cell::text(*text);
+        out = make_text(*text);
         return Presence::Value;
       }
       out = *number;
@@ -312,22 +330,27 @@ void SheetBuilder::finish_cell() {
 void SheetBuilder::store(Cell cell) {
   if (columns_.size() < column_) columns_.resize(column_);
   const std::size_t row = row_number_ - 1;
-  cells_held_ += columns_[column_ - 1].put(row, std::move(cell));
-  if (cells_held_ > kMaxSheetCells) {
-    fail("es demasiado grande: supera " + std::to_string(kMaxSheetCells) + " celdas");
+  ColumnBuffer& column = columns_[column_ - 1];
+  if (const std::size_t more = column.cells_to_hold(row); more != 0) {
+    const std::uint64_t bytes = std::uint64_t{more} * sizeof(Cell);
+    if (!sources_.budget.take(bytes)) refuse(here_in_sheet());
+    buffer_bytes_ += bytes;
   }
+  column.put(row, std::move(cell));
   if (static_cast<std::int64_t>(row) > last_row_) last_row_ = static_cast<std::int64_t>(row);
   if (column_ > width_) width_ = column_;
 }
 
-Table SheetBuilder::build(const std::string& sheet) {
-  Table table(sheet);
+Table SheetBuilder::build() {
+  Table table(sheet_);
   if (last_row_ < 0) return table;
   const auto rows = static_cast<std::size_t>(last_row_);
-  if (static_cast<std::uint64_t>(rows + 1) * width_ > kMaxSheetCells) {
-    fail("es demasiado grande: " + std::to_string(rows + 1) + " filas por " +
-         std::to_string(width_) + " columnas superan " + std::to_string(kMaxSheetCells) +
-         " celdas");
+  // The table's cells replace the buffers' as each column moves over, so the
+  // sheet takes the larger of the two from the budget.
+  const std::uint64_t table_bytes = ReadBudget::table_bytes(rows, width_);
+  if (table_bytes > buffer_bytes_ && !sources_.budget.take(table_bytes - buffer_bytes_)) {
+    refuse("con la hoja " + in_quotes(sheet_) + " (" + std::to_string(rows + 1) + " filas por " +
+           std::to_string(width_) + " columnas)");
   }
   columns_.resize(width_);
   std::vector<std::string> names(width_);
@@ -404,12 +427,15 @@ Table read_sheet(ZipPackage& package, const std::string& sheet, const std::strin
     package.fail("tiene un problema en la hoja " + in_quotes(sheet) + " (parte " + in_quotes(part) +
                  "): " + problem + ".");
   };
+  const ScanFailure refuse = [&](const std::string& where) {
+    package.fail(sources.budget.refusal(where));
+  };
   PartReader input = package.open_part(part);
   ReadAhead inflated(input);
-  SheetBuilder builder(sources, fail);
+  SheetBuilder builder(sheet, sources, fail, refuse);
   SheetScanner scanner(inflated, fail);
   scanner.run(builder);
-  return builder.build(sheet);
+  return builder.build();
 }
 
 }  // namespace brae::xlsx

@@ -3,7 +3,8 @@
 // empty, error and missing-marker cells are empty; trailing empty rows and
 // columns are dropped; a column of numbers with an empty cell or a fraction
 // holds fractions. Booleans are read as the texts "True" and "False", date and
-// time cells as the texts of excel_dates.hpp.
+// time cells as the texts of excel_dates.hpp. The sheet's cells and texts are
+// counted in the workbook's ReadBudget before they are allocated.
 #pragma once
 
 #include <string>
@@ -11,14 +12,18 @@
 
 #include "table/table.hpp"
 #include "xlsx/cell_styles.hpp"
+#include "xlsx/read_budget.hpp"
 #include "xlsx/zip_package.hpp"
 
 namespace brae::xlsx {
 
+//! What every sheet of one workbook read shares. The referenced objects belong
+//! to the caller and must remain live while read_sheet runs.
 struct SheetSources {
   const std::vector<Cell>& shared_strings;
   const DateStyles& date_styles;
   bool date1904;
+  ReadBudget& budget;
 };
 
 Table read_sheet(ZipPackage& package, const std::string& sheet, const std::string& part,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,20 @@ inline std::string part_text(const std::string& bytes, std::string_view part) {
   std::string text;
   package.read(part, [&](std::string_view chunk) { text += chunk; });
   return text;
+}
+
+//! A workbook whose sheets each hold only the cells A1 and <column><row>: a few
+//! kilobytes whose tables would span every row and column between the two.
+inline std::string sparse_workbook(const std::vector<std::string>& sheets,
+                                   const std::string& column, std::uint32_t row) {
+  std::vector<SheetXml> parts;
+  for (const std::string& name : sheets) {
+    parts.push_back({name, worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is>"
+                                     "</c></row><row r=\"" +
+                                     std::to_string(row) + "\"><c r=\"" + column +
+                                     std::to_string(row) + "\"><v>1</v></c></row>")});
+  }
+  return zip_bytes(workbook_parts(parts));
 }
 
 }  // namespace brae::test
