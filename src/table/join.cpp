@@ -5,6 +5,12 @@
 // one result row per right row of its chain, or one row with empty right cells
 // when its key is absent. Empty keys match empty keys; 2 matches 2.0; the text
 // "5" does not match the number 5.
+//
+// Repeated keys multiply rows: n left and n right rows of one key give n x n.
+// So every join counts its result from the hash table before it stores a row,
+// and a result longer than a worksheet can hold ends the run there, naming the
+// key that repeats most. Memory stays proportional to the inputs and the
+// result.
 #include <algorithm>
 
 #include "table/parallel.hpp"
@@ -15,7 +21,7 @@ namespace brae {
 
 namespace {
 
-constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+constexpr std::size_t kNoRow = JoinRows::kNone;
 constexpr std::size_t kProbeAhead = 16;
 constexpr const char* kBoth = "both";
 constexpr const char* kLeftOnly = "left_only";
@@ -24,69 +30,127 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Pairs of (left row, right row or kNoRow), in result order.
-struct Matches {
-  std::vector<std::size_t> left;
-  std::vector<std::size_t> right;
+// The rows that repeat one key on both sides, the cause of a result too long.
+struct WorstKey {
+  std::size_t right_row = kNoRow;  // a right row holding the key
+  std::uint64_t left_rows = 0;
+  std::uint64_t right_rows = 0;
 };
 
-Matches match_rows(const Table& left, const Table& right, const std::vector<std::string>& keys) {
+std::string quoted_list(const std::vector<std::string>& texts) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += "\"" + texts[i] + "\"";
+  }
+  return out;
+}
+
+[[noreturn]] void refuse_too_long(const Table& left, const Table& right,
+                                  const std::vector<std::string>& keys, const JoinOptions& options,
+                                  std::uint64_t rows, const WorstKey& worst) {
+  std::vector<std::string> values;
+  for (const std::string& key : keys) {
+    const Cell& cell = right[key][worst.right_row];
+    values.push_back(cell.empty() ? "(vacío)" : plain_text(cell));
+  }
+  const std::string sheet = left.name().empty() ? "la tabla" : "la hoja \"" + left.name() + "\"";
+  const std::string other = right.name().empty() ? "otra tabla" : "\"" + right.name() + "\"";
+  const std::string join = options.name.empty() ? "la unión de " + sheet + " con " + other
+                                                : options.name + " de " + sheet;
+  const bool one = keys.size() == 1;
+  throw Error(join + " por " + quoted_list(keys) + " daría " + std::to_string(rows) +
+              " filas, más de las " + std::to_string(kMaxJoinRows) + " que caben en una hoja: " +
+              (one ? "el valor " : "los valores ") + quoted_list(values) +
+              (one ? " está en " : " están en ") + std::to_string(worst.left_rows) + " filas de " +
+              (left.name().empty() ? "la tabla" : "la hoja") + " y en " +
+              std::to_string(worst.right_rows) + " de " + other);
+}
+
+}  // namespace
+
+JoinRows join_rows(const Table& left, const Table& right, const std::vector<std::string>& keys,
+                   const JoinOptions& options) {
   detail::RowKeys right_keys(detail::key_columns(right, keys), right.rows());
   detail::RowKeys left_keys(detail::key_columns(left, keys), left.rows());
   detail::KeyTable index(right_keys, right.rows());
 
-  // Chains of right rows per distinct key, in right order.
+  // Chains of right rows per distinct key, in right order, and their lengths.
   std::vector<std::size_t> head, tail, next(right.rows(), kNoRow);
+  std::vector<std::uint64_t> chain_rows;
   for (std::size_t r = 0; r < right.rows(); ++r) {
     std::uint32_t g = index.insert(r);
     if (g == head.size()) {
       head.push_back(r);
       tail.push_back(r);
+      chain_rows.push_back(1);
       continue;
     }
     next[tail[g]] = r;
     tail[g] = r;
+    ++chain_rows[g];
   }
 
-  // Probes are independent: long left tables are probed in slices on several
-  // threads, each slice's matches kept in order and joined end to end.
+  // Each left row is probed once, and the rows it yields counted, before any
+  // result is stored. Probes are independent: long left tables are probed in
+  // slices on several threads, each slice writing its rows at its own offset.
   const std::size_t n = left.rows();
   const std::size_t slices = n >= detail::kParallelGrain ? detail::kMaxThreads : 1;
   const std::size_t step = (n + slices - 1) / slices;
-  std::vector<Matches> parts(slices);
+  std::vector<std::uint32_t> group(n);
+  std::vector<std::uint64_t> slice_rows(slices, 0);
   detail::parallel_tasks(slices, slices > 1, [&](std::size_t s) {
-    Matches& part = parts[s];
     const std::size_t begin = std::min(n, s * step), end = std::min(n, begin + step);
-    part.left.reserve(end - begin);
-    part.right.reserve(end - begin);
+    std::uint64_t rows = 0;
     for (std::size_t l = begin; l < end; ++l) {
       // Probes land at random in the table: fetch a later probe's slot early.
       if (l + kProbeAhead < end) index.prefetch(left_keys.hash(l + kProbeAhead));
-      std::uint32_t g = index.find(left_keys, l);
-      if (g == detail::KeyTable::kAbsent) {
-        part.left.push_back(l);
-        part.right.push_back(kNoRow);
+      group[l] = index.find(left_keys, l);
+      rows += group[l] == detail::KeyTable::kAbsent ? 1 : chain_rows[group[l]];
+    }
+    slice_rows[s] = rows;
+  });
+  std::vector<std::uint64_t> offset(slices + 1, 0);
+  for (std::size_t s = 0; s < slices; ++s)
+    offset[s + 1] = offset[s] + slice_rows[s];
+  const std::uint64_t total = offset[slices];
+
+  if (total > kMaxJoinRows && total > n) {
+    std::vector<std::uint64_t> left_rows(head.size(), 0);
+    for (std::uint32_t g : group) {
+      if (g != detail::KeyTable::kAbsent) ++left_rows[g];
+    }
+    WorstKey worst;
+    for (std::size_t g = 0; g < head.size(); ++g) {
+      if (left_rows[g] * chain_rows[g] > worst.left_rows * worst.right_rows) {
+        worst = {head[g], left_rows[g], chain_rows[g]};
+      }
+    }
+    refuse_too_long(left, right, keys, options, total, worst);
+  }
+
+  JoinRows rows;
+  rows.left.resize(total);
+  rows.right.resize(total);
+  detail::parallel_tasks(slices, slices > 1, [&](std::size_t s) {
+    const std::size_t begin = std::min(n, s * step), end = std::min(n, begin + step);
+    std::size_t out = offset[s];
+    for (std::size_t l = begin; l < end; ++l) {
+      if (group[l] == detail::KeyTable::kAbsent) {
+        rows.left[out] = l;
+        rows.right[out++] = kNoRow;
         continue;
       }
-      for (std::size_t r = head[g]; r != kNoRow; r = next[r]) {
-        part.left.push_back(l);
-        part.right.push_back(r);
+      for (std::size_t r = head[group[l]]; r != kNoRow; r = next[r]) {
+        rows.left[out] = l;
+        rows.right[out++] = r;
       }
     }
   });
-  if (slices == 1) return std::move(parts[0]);
-  Matches matches;
-  std::size_t total = 0;
-  for (const Matches& part : parts)
-    total += part.left.size();
-  matches.left.reserve(total);
-  matches.right.reserve(total);
-  for (const Matches& part : parts) {
-    matches.left.insert(matches.left.end(), part.left.begin(), part.left.end());
-    matches.right.insert(matches.right.end(), part.right.begin(), part.right.end());
-  }
-  return matches;
+  return rows;
 }
+
+namespace {
 
 Column gather(const Column& source, const std::vector<std::size_t>& rows) {
   Column out;
@@ -122,7 +186,7 @@ Table left_join(const Table& left, const Table& right, const std::vector<std::st
                 "\" repetiría columnas: los sufijos de ambos lados son iguales");
   }
 
-  Matches matches = match_rows(left, right, keys);
+  const JoinRows matches = join_rows(left, right, keys, options);
 
   // The result's columns: each is gathered from one side's column.
   std::vector<std::string> names;

@@ -114,17 +114,41 @@ class Table {
 Table stack(const std::vector<const Table*>& tables);
 Table stack(const Table& a, const Table& b);
 
+//! The data rows a worksheet holds below its header: no join may make a longer
+//! result than this (its result could not be written).
+inline constexpr std::size_t kMaxJoinRows = 1'048'575;
+
 struct JoinOptions {
   std::string left_suffix = "_x";
   std::string right_suffix = "_y";
   //! When set, a column of this name is added last: "both" or "left_only".
   std::optional<std::string> marker;
+  //! The join as the user knows it, for the error of a result too long ("el
+  //! cruce con el BRA0"), followed by "de la hoja ..."; without one, the
+  //! join is named by its two tables.
+  std::string name;
 };
+
+//! The rows of a left join's result: for each left row in order, a pair with
+//! each matching right row (in right order), or one pair with kNone.
+struct JoinRows {
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> left;
+  std::vector<std::size_t> right;
+};
+
+//! The row pairs of the left join on `keys`, counted before they are stored: a
+//! result of more than kMaxJoinRows rows that the join itself makes (more rows
+//! than `left` has) is an Error naming the join, the left table's sheet, the
+//! keys and the key value that yields the most rows, with its count on each side.
+JoinRows join_rows(const Table& left, const Table& right, const std::vector<std::string>& keys,
+                   const JoinOptions& options = {});
 
 //! Left join by hashing: each left row in order, once per matching right row (in
 //! right order) or once with empty right cells. Empty keys match empty keys.
 //! Columns: the left ones, then the right non-key ones; a non-key name on both
-//! sides takes a suffix per side. The result is relabelled 0..n-1.
+//! sides takes a suffix per side. The result is relabelled 0..n-1. Its length is
+//! known, and checked as join_rows says, before it is allocated.
 Table left_join(const Table& left, const Table& right, const std::vector<std::string>& keys,
                 const JoinOptions& options = {});
 //! Left join keyed on every column name the two tables share.

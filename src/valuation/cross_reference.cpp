@@ -17,7 +17,6 @@
 
 #include <array>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "table/error.hpp"
@@ -27,7 +26,7 @@
 namespace brae::valuation {
 namespace {
 
-constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+constexpr std::size_t kNoRow = JoinRows::kNone;
 
 // The technical columns a BRAFO row takes, besides "Tipo inversión", from the
 // row found; none for the distribution sheets, which are not looked up.
@@ -57,34 +56,29 @@ std::vector<std::string> inventory_extra_columns(std::string_view sheet) {
   return {};
 }
 
-// Row pairs of a left join: each left row once per matching right row, in right
-// order, or once with kNoRow.
-struct RowPairs {
-  std::vector<std::size_t> left;
-  std::vector<std::size_t> right;
-};
+using RowPairs = JoinRows;
 
-// Matches left keys to the eligible right keys. Empty keys match nothing.
-RowPairs match_rows(const Column& left_keys, const Column& right_keys, const Mask& right_eligible) {
-  std::unordered_map<Cell, std::vector<std::size_t>, CellHash> right_rows;
+// Matches left keys to the eligible right keys through the table join, which
+// counts the pairs before it stores them. Empty keys match nothing: the right
+// side is cut to its eligible, non-empty keys first. `left` and `right` are the
+// tables the keys come from, named in the error of a result too long.
+RowPairs match_rows(const Table& left, const Column& left_keys, const Table& right,
+                    const Column& right_keys, const Mask& right_eligible) {
+  std::vector<std::size_t> findable;
   for (std::size_t r = 0; r < right_keys.size(); ++r) {
-    if (!right_eligible[r] || right_keys[r].empty()) continue;
-    right_rows[right_keys[r]].push_back(r);
+    if (right_eligible[r] && !right_keys[r].empty()) findable.push_back(r);
   }
-  RowPairs pairs;
-  pairs.left.reserve(left_keys.size());
-  pairs.right.reserve(left_keys.size());
-  for (std::size_t l = 0; l < left_keys.size(); ++l) {
-    const auto found = left_keys[l].empty() ? right_rows.end() : right_rows.find(left_keys[l]);
-    if (found == right_rows.end()) {
-      pairs.left.push_back(l);
-      pairs.right.push_back(kNoRow);
-      continue;
-    }
-    for (std::size_t r : found->second) {
-      pairs.left.push_back(l);
-      pairs.right.push_back(r);
-    }
+  Table probes(left.name());
+  probes.set(kIUAAjustado, left_keys);
+  Column found_keys;
+  found_keys.reserve(findable.size());
+  for (std::size_t r : findable)
+    found_keys.push_back(right_keys[r]);
+  Table candidates(right.name());
+  candidates.set(kIUAAjustado, std::move(found_keys));
+  RowPairs pairs = join_rows(probes, candidates, {kIUAAjustado});
+  for (std::size_t& r : pairs.right) {
+    if (r != kNoRow) r = findable[r];
   }
   return pairs;
 }
@@ -187,7 +181,8 @@ Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view
   const Mask bra0_eligible = ne(bra0[kTipoInventario], Cell(kCRIFO));
 
   // First lookup: the BRA0's values replace the row's own, found or not.
-  const RowPairs in_bra0 = match_rows(brafo_keys, match_keys(bra0[kIUA]), bra0_eligible);
+  const RowPairs in_bra0 =
+      match_rows(brafo, brafo_keys, bra0, match_keys(bra0[kIUA]), bra0_eligible);
   Table first = brafo.take(in_bra0.left);
   for (const std::string& column : taken) {
     first.set(column, gather(bra0[column], in_bra0.right));
@@ -203,7 +198,8 @@ Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view
 
   // Second lookup, among the sheet's INVA and INVTR rows; the pending row keeps
   // its own type and entry year.
-  const RowPairs in_inventory = match_rows(pending_keys, inventory_keys, Mask(inventory.rows(), 1));
+  const RowPairs in_inventory =
+      match_rows(pending, pending_keys, inventory, inventory_keys, Mask(inventory.rows(), 1));
   Table second = pending.take(in_inventory.left);
   taken.insert(taken.end(), also_from_inventory.begin(), also_from_inventory.end());
   for (const std::string& column : taken) {

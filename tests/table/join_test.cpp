@@ -120,5 +120,107 @@ TEST(Join, ManyKeysAllFindTheirRows) {
   }
 }
 
+// `count` cells of one value.
+Column repeated(const Cell& value, std::size_t count) {
+  return Column(count, value);
+}
+
+struct LongJoinCase {
+  const char* what;
+  Table left;
+  Table right;
+  std::vector<std::string> keys;
+  std::string name;
+  const char* message;
+};
+
+TEST(Join, ResultLongerThanASheetIsRefusedNamingTheKeyThatRepeatsMost) {
+  Column two_keys_left = repeated(Cell(17), 1024), two_keys_right = repeated(Cell(17.0), 1025);
+  two_keys_left.emplace_back(5);
+  two_keys_right.emplace_back(5);
+  two_keys_right.emplace_back(5);
+  const LongJoinCase cases[] = {
+      {"tables named, the join not",
+       make_table("formato5", {{"IUA", repeated(Cell("T-1"), 1024)}}),
+       make_table("BRA0", {{"IUA", repeated(Cell("T-1"), 1025)}}),
+       {"IUA"},
+       "",
+       "la unión de la hoja \"formato5\" con \"BRA0\" por \"IUA\" daría 1049600 filas, más de "
+       "las 1048575 que caben en una hoja: el valor \"T-1\" está en 1024 filas de la hoja y en "
+       "1025 "
+       "de \"BRA0\""},
+      {"the join named, on two keys, the worst of two repeated ones",
+       make_table("formato6", {{"IUS", two_keys_left}, {"NT", repeated(Cell("x"), 1025)}}),
+       make_table("", {{"NT", repeated(Cell("x"), 1027)}, {"IUS", two_keys_right}}),
+       {"IUS", "NT"},
+       "el cruce con la lista",
+       "el cruce con la lista de la hoja \"formato6\" por \"IUS\", \"NT\" daría 1049602 filas, "
+       "más de las 1048575 que caben en una hoja: los valores \"17.0\", \"x\" están en 1024 filas "
+       "de la hoja y en 1025 de otra tabla"},
+      {"empty keys, which match one another",
+       make_table("", {{"k", repeated(Cell(), 2000)}}),
+       make_table("", {{"k", repeated(Cell(), 600)}}),
+       {"k"},
+       "",
+       "la unión de la tabla con otra tabla por \"k\" daría 1200000 filas, más de las 1048575 que "
+       "caben en una hoja: el valor \"(vacío)\" está en 2000 filas de la tabla y en 600 de otra "
+       "tabla"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    JoinOptions options;
+    options.name = c.name;
+    try {
+      left_join(c.left, c.right, c.keys, options);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST(Join, ResultsUpToTheLengthOfASheetAreJoinedInOrder) {
+  // Long enough to be probed in slices on several threads: four keys, the last
+  // of them twelve times on the right, so that 262,144 rows give 983,040.
+  constexpr std::size_t kLeftRows = 1 << 18;
+  Column left_keys, left_rows, right_keys, right_rows;
+  for (std::size_t l = 0; l < kLeftRows; ++l) {
+    left_keys.emplace_back(static_cast<long long>(l % 4));
+    left_rows.emplace_back(static_cast<long long>(l));
+  }
+  for (long long key : {0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}) {
+    right_rows.emplace_back(static_cast<long long>(right_keys.size()));
+    right_keys.emplace_back(key);
+  }
+  const Table left = make_table("a", {{"k", left_keys}, {"l", left_rows}});
+  Table right = make_table("b", {{"k", right_keys}, {"r", right_rows}});
+  const Table j = left_join(left, right, {"k"});
+  std::vector<std::int64_t> expected_left, expected_right;
+  for (std::size_t l = 0; l < kLeftRows; ++l) {
+    for (std::size_t r = 0; r < right_keys.size(); ++r) {
+      if (right_keys[r] == left_keys[l]) {
+        expected_left.push_back(static_cast<std::int64_t>(l));
+        expected_right.push_back(static_cast<std::int64_t>(r));
+      }
+    }
+  }
+  ASSERT_EQ(j.rows(), 983'040u);
+  for (std::size_t i = 0; i < j.rows(); ++i) {
+    ASSERT_EQ(j["l"][i].as_int(), expected_left[i]) << i;
+    ASSERT_EQ(j["r"][i].as_int(), expected_right[i]) << i;
+  }
+  // One more repeat makes 1,048,576 rows, one past a sheet's.
+  right.add_row({Cell(3), Cell(15)});
+  EXPECT_THROW(left_join(left, right, {"k"}), Error);
+
+  // Exactly a sheet's rows; and a longer left table that the join does not grow.
+  const Table one = make_table("a", {{"k", Column{Cell("a")}}});
+  EXPECT_EQ(
+      left_join(one, make_table("b", {{"k", repeated(Cell("a"), kMaxJoinRows)}}), {"k"}).rows(),
+      kMaxJoinRows);
+  const Table longer = make_table("a", {{"k", repeated(Cell("a"), kMaxJoinRows + 1)}});
+  EXPECT_EQ(left_join(longer, Table("b", {"k"}), {"k"}).rows(), kMaxJoinRows + 1);
+}
+
 }  // namespace
 }  // namespace brae
