@@ -10,6 +10,7 @@
 #include "sample/operator.hpp"
 #include "sample/operator_plan.hpp"
 #include "shell/commands.hpp"
+#include "shell/failure_reason.hpp"
 #include "shell/program_folders.hpp"
 #include "table/error.hpp"
 
@@ -79,8 +80,8 @@ int run_ejemplo(const Args& args) {
         reference::load_catalogues(shell::program_folders().catalogues);
     sample::write_sample_operator(*folder, options, catalogues, std::cout);
     return 0;
-  } catch (const Error& error) {
-    std::cerr << "Error: " << error.what() << "\n";
+  } catch (const std::exception& error) {
+    std::cerr << "Error: " << shell::failure_reason(error, {*folder}) << "\n";
     return 1;
   }
 }

@@ -5,11 +5,13 @@
 // {"i": whole}, {"f": fraction}, {"s": text} or null when empty.
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "shell/commands.hpp"
+#include "shell/failure_reason.hpp"
 #include "table/error.hpp"
 #include "xlsx/reader.hpp"
 
@@ -191,8 +193,10 @@ void print_summary(const Workbook& workbook, std::ostream& os) {
 }  // namespace
 
 int run_leer(const Args& args) {
+  std::vector<std::string> files;  // named when memory runs out
   try {
     const LeerArgs parsed = parse_args(args);
+    files = {std::filesystem::path(parsed.file).filename().string()};
     xlsx::ReadOptions options;
     options.sheets = parsed.sheets;
     const Workbook workbook = xlsx::read_workbook_file(parsed.file, options);
@@ -207,7 +211,7 @@ int run_leer(const Args& args) {
     if (args.empty()) std::cerr << kLeerUsage;
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << "Error: " << e.what() << "\n";
+    std::cerr << "Error: " << shell::failure_reason(e, files) << "\n";
     return 1;
   }
 }

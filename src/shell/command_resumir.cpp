@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/commands.hpp"
+#include "shell/failure_reason.hpp"
 #include "summary/summary.hpp"
 #include "table/error.hpp"
 
@@ -75,15 +76,16 @@ int run_resumir(const Args& args) {
     return kUsageStatus;
   }
 
+  const std::filesystem::path inventory_path(inventory);
+  const std::string file_name = inventory_path.filename().string();
   try {
-    const std::filesystem::path inventory_path(inventory);
     const std::string upload = read_file(inventory_path);
-    const std::string summary =
-        summary::summarize_upload(upload, inventory_path.filename().string(), std::cout);
+    const std::string summary = summary::summarize_upload(upload, file_name, std::cout);
     write_file(output, summary);
   } catch (const std::exception& error) {
     std::cout.flush();
-    std::cerr << "Error al generar el archivo: " << error.what() << std::endl;
+    std::cerr << "Error al generar el archivo: " << shell::failure_reason(error, {file_name})
+              << std::endl;
     return 1;
   }
   return 0;

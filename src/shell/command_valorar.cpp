@@ -16,6 +16,7 @@
 #include "reference/parameters.hpp"
 #include "shell/catalogues_in_use.hpp"
 #include "shell/commands.hpp"
+#include "shell/failure_reason.hpp"
 #include "shell/program_folders.hpp"
 #include "table/error.hpp"
 #include "valuation/valuation.hpp"
@@ -88,12 +89,15 @@ int run_valorar(const Args& args) {
     std::cout << kValorarUsage;
     return 0;
   }
+  std::vector<std::string> files;  // named when memory runs out
   try {
-    run(parse(args));
+    const ValorarOptions options = parse(args);
+    files = {options.inventario.filename().string()};
+    run(options);
     return 0;
   } catch (const std::exception& error) {
     std::cout.flush();
-    std::cerr << kErrorPrefix << error.what() << std::endl;
+    std::cerr << kErrorPrefix << shell::failure_reason(error, files) << std::endl;
     return 1;
   }
 }

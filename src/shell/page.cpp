@@ -13,6 +13,7 @@
 #include <system_error>
 #include <typeinfo>
 
+#include "shell/failure_reason.hpp"
 #include "shell/forms.hpp"
 #include "shell/housekeeping.hpp"
 #include "shell/page_view.hpp"
@@ -57,16 +58,17 @@ PageResponse download(std::string bytes, const std::string& filename) {
   return response;
 }
 
-//! Runs `action`; any error it raises is printed with its causes, flashed
-//! behind `prefix` and answered with a redirect.
+//! Runs `action` on the uploaded `files`; any error it raises, memory running
+//! out included, is printed with its causes, flashed behind `prefix` and
+//! answered with a redirect.
 template <class Action>
 PageResponse under_failure_path(Application& app, Session& session, const char* prefix,
-                                Action&& action) {
+                                const std::vector<std::string>& files, Action&& action) {
   try {
     return action();
   } catch (const std::exception& error) {
     print_error_chain(*app.console, prefix, error);
-    return flash_and_redirect(session, "danger", prefix + std::string(error.what()));
+    return flash_and_redirect(session, "danger", prefix + failure_reason(error, files));
   }
 }
 
@@ -119,14 +121,14 @@ PageResponse setup_action(Application& app, const FormData& form, Session& sessi
   if (!allowed_file(bra0_file->filename) || !allowed_file(listas_file->filename)) {
     return flash_and_redirect(session, "danger", kBothFilesNotXlsx);
   }
-  return under_failure_path(app, session, kSetupErrorPrefix, [&] {
+  const std::string bra0_name = last_path_component(bra0_file->filename);
+  const std::string listas_name = last_path_component(listas_file->filename);
+  return under_failure_path(app, session, kSetupErrorPrefix, {bra0_name, listas_name}, [&] {
     // A summary empties this folder; holding the lock until both files are read
     // keeps it from deleting a file this setup has saved and not yet read.
     std::lock_guard uploads_lock(app.upload_folder_mutex);
     const fs::path upload_folder = resource_path(app.config.UPLOAD_FOLDER);
     make_upload_folder(upload_folder);
-    const std::string bra0_name = last_path_component(bra0_file->filename);
-    const std::string listas_name = last_path_component(listas_file->filename);
     const fs::path bra0_path = upload_folder / ("BRA0_" + bra0_name);
     const fs::path listas_path = upload_folder / ("LISTAS_" + listas_name);
     save_upload(*bra0_file, bra0_path);
@@ -157,7 +159,7 @@ PageResponse guarded_module(Application& app, const FormData& form, Session& ses
   if (!allowed_file(file->filename)) {
     return flash_and_redirect(session, "danger", kModuleFileNotXlsx);
   }
-  return under_failure_path(app, session, kModuleErrorPrefix,
+  return under_failure_path(app, session, kModuleErrorPrefix, {file->filename},
                             [&] { return action(*file, operator_name); });
 }
 

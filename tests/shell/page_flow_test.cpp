@@ -270,6 +270,25 @@ TEST_F(PageFlow, AnErrorThatEscapesTheHandlerIs500AndTheServerGoesOn) {
   EXPECT_EQ(page->status, 200);
 }
 
+TEST_F(PageFlow, MemoryRunningOutFailsThatRequestNamingItsFileAndTheServerGoesOn) {
+  ModuleComputations modules = server.calls.computations();
+  modules.value_upload = [](std::string_view, const std::string&, const valuation::ReferenceInputs&,
+                            const reference::Catalogues&,
+                            std::ostream&) -> std::string { throw std::bad_alloc(); };
+  RunningServer failing(modules);
+  BrowserClient client(failing.port);
+  client.page_after(client.post_form({bra0_part(), listas_part()}, "Guardar insumos requeridos"));
+  const std::string page =
+      client.page_after(client.post_form({{"brae_file", "OR_inventario.xlsx", "x"}}));
+  EXPECT_TRUE(shows_flash(page, "danger",
+                          "Error al generar el archivo: memoria insuficiente para procesar "
+                          "&quot;OR_inventario.xlsx&quot;"))
+      << page;
+  auto summary = client.post_form({{"brae_rev_file", "OR_revisado.xlsx", "x"}});
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->status, 200);
+}
+
 TEST_F(PageFlow, PostThatNoFormTakesShowsThePageWithTheFieldErrors) {
   auto result = browser.post_form({{"brae_file", "", ""}});
   ASSERT_TRUE(result);
