@@ -19,6 +19,9 @@ namespace brae::xlsx {
 
 class ReadAhead {
  public:
+  //! Starts inflating `input` on a thread of its own. "input" (and the package
+  //! it reads from) must remain live while this ReadAhead exists: the thread
+  //! reads it until the destructor stops and joins it.
   explicit ReadAhead(PartReader& input);
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;

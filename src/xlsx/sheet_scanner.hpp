@@ -69,8 +69,12 @@ bool for_each_attribute(std::string_view text, F&& f) {
 
 class SheetScanner {
  public:
+  //! "input" must remain live while this scanner is in use. The scanner owns
+  //! its buffer and its copy of `fail`, which reports a fault by throwing.
   SheetScanner(ReadAhead& input, ScanFailure fail);
 
+  //! Scans the whole part, calling `handler` as it goes; `handler` is used
+  //! only during the call.
   template <typename Handler>
   void run(Handler& handler);
 
