@@ -46,6 +46,48 @@ std::string quoted_list(const std::vector<std::string>& texts) {
   return out;
 }
 
+// The right rows of each distinct key (group) in right order: a chain from
+// head[g] through next[], length[g] rows long.
+struct Chains {
+  std::vector<std::size_t> head;
+  std::vector<std::size_t> next;
+  std::vector<std::uint64_t> length;
+};
+
+Chains chain_right_rows(detail::KeyTable& index, std::size_t rows) {
+  Chains chains;
+  chains.next.assign(rows, kNoRow);
+  std::vector<std::size_t> tail;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::uint32_t g = index.insert(r);
+    if (g == chains.head.size()) {
+      chains.head.push_back(r);
+      chains.length.push_back(1);
+      tail.push_back(r);
+      continue;
+    }
+    chains.next[tail[g]] = r;
+    tail[g] = r;
+    ++chains.length[g];
+  }
+  return chains;
+}
+
+// The key that yields the most rows, given the group each left row found.
+WorstKey worst_key(const std::vector<std::uint32_t>& group, const Chains& chains) {
+  std::vector<std::uint64_t> left_rows(chains.head.size(), 0);
+  for (std::uint32_t g : group) {
+    if (g != detail::KeyTable::kAbsent) ++left_rows[g];
+  }
+  WorstKey worst;
+  for (std::size_t g = 0; g < chains.head.size(); ++g) {
+    if (left_rows[g] * chains.length[g] > worst.left_rows * worst.right_rows) {
+      worst = {chains.head[g], left_rows[g], chains.length[g]};
+    }
+  }
+  return worst;
+}
+
 [[noreturn]] void refuse_too_long(const Table& left, const Table& right,
                                   const std::vector<std::string>& keys, const JoinOptions& options,
                                   std::uint64_t rows, const WorstKey& worst) {
@@ -74,22 +116,7 @@ JoinRows join_rows(const Table& left, const Table& right, const std::vector<std:
   detail::RowKeys right_keys(detail::key_columns(right, keys), right.rows());
   detail::RowKeys left_keys(detail::key_columns(left, keys), left.rows());
   detail::KeyTable index(right_keys, right.rows());
-
-  // Chains of right rows per distinct key, in right order, and their lengths.
-  std::vector<std::size_t> head, tail, next(right.rows(), kNoRow);
-  std::vector<std::uint64_t> chain_rows;
-  for (std::size_t r = 0; r < right.rows(); ++r) {
-    std::uint32_t g = index.insert(r);
-    if (g == head.size()) {
-      head.push_back(r);
-      tail.push_back(r);
-      chain_rows.push_back(1);
-      continue;
-    }
-    next[tail[g]] = r;
-    tail[g] = r;
-    ++chain_rows[g];
-  }
+  const Chains chains = chain_right_rows(index, right.rows());
 
   // Each left row is probed once, and the rows it yields counted, before any
   // result is stored. Probes are independent: long left tables are probed in
@@ -98,7 +125,7 @@ JoinRows join_rows(const Table& left, const Table& right, const std::vector<std:
   const std::size_t slices = n >= detail::kParallelGrain ? detail::kMaxThreads : 1;
   const std::size_t step = (n + slices - 1) / slices;
   std::vector<std::uint32_t> group(n);
-  std::vector<std::uint64_t> slice_rows(slices, 0);
+  std::vector<std::uint64_t> offset(slices + 1, 0);  // slice s writes from offset[s]
   detail::parallel_tasks(slices, slices > 1, [&](std::size_t s) {
     const std::size_t begin = std::min(n, s * step), end = std::min(n, begin + step);
     std::uint64_t rows = 0;
@@ -106,27 +133,15 @@ JoinRows join_rows(const Table& left, const Table& right, const std::vector<std:
       // Probes land at random in the table: fetch a later probe's slot early.
       if (l + kProbeAhead < end) index.prefetch(left_keys.hash(l + kProbeAhead));
       group[l] = index.find(left_keys, l);
-      rows += group[l] == detail::KeyTable::kAbsent ? 1 : chain_rows[group[l]];
+      rows += group[l] == detail::KeyTable::kAbsent ? 1 : chains.length[group[l]];
     }
-    slice_rows[s] = rows;
+    offset[s + 1] = rows;
   });
-  std::vector<std::uint64_t> offset(slices + 1, 0);
   for (std::size_t s = 0; s < slices; ++s)
-    offset[s + 1] = offset[s] + slice_rows[s];
+    offset[s + 1] += offset[s];
   const std::uint64_t total = offset[slices];
-
   if (total > kMaxJoinRows && total > n) {
-    std::vector<std::uint64_t> left_rows(head.size(), 0);
-    for (std::uint32_t g : group) {
-      if (g != detail::KeyTable::kAbsent) ++left_rows[g];
-    }
-    WorstKey worst;
-    for (std::size_t g = 0; g < head.size(); ++g) {
-      if (left_rows[g] * chain_rows[g] > worst.left_rows * worst.right_rows) {
-        worst = {head[g], left_rows[g], chain_rows[g]};
-      }
-    }
-    refuse_too_long(left, right, keys, options, total, worst);
+    refuse_too_long(left, right, keys, options, total, worst_key(group, chains));
   }
 
   JoinRows rows;
@@ -141,7 +156,7 @@ JoinRows join_rows(const Table& left, const Table& right, const std::vector<std:
         rows.right[out++] = kNoRow;
         continue;
       }
-      for (std::size_t r = head[group[l]]; r != kNoRow; r = next[r]) {
+      for (std::size_t r = chains.head[group[l]]; r != kNoRow; r = chains.next[r]) {
         rows.left[out] = l;
         rows.right[out++] = r;
       }
