@@ -128,15 +128,15 @@ BENCHMARK(BM_LeftJoin)->Unit(benchmark::kMillisecond);
 
 void BM_PivotSum(benchmark::State& state) {
   Table sheet = valued_sheet();
-  PivotSpec pivot_spec;
-  pivot_spec.index = {"Categoria", "NT"};
-  pivot_spec.values = "ValorReconocido";
-  pivot_spec.spread = "Año entrada operación";
+  PivotSettings settings;
+  settings.index = {"Categoria", "NT"};
+  settings.values = "ValorReconocido";
+  settings.spread = "Año entrada operación";
   for (auto _ : state) {
-    Table p = pivot(sheet, pivot_spec);
+    Table p = pivot(sheet, settings);
     benchmark::DoNotOptimize(p);
   }
-  Table p = pivot(sheet, pivot_spec);
+  Table p = pivot(sheet, settings);
   state.counters["check"] = sum_of(p["2019"]) + static_cast<double>(p.rows());
 }
 BENCHMARK(BM_PivotSum)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,7 @@
 
 #include "sample/sheet_builder.hpp"
 #include "sample/sheet_units.hpp"
-#include "sample/transformer_spec.hpp"
+#include "sample/transformer_design.hpp"
 #include "sample/uc_sheet.hpp"
 
 namespace brae::sample {
@@ -103,7 +103,7 @@ Table bra0_sheet(const OperatorPlan& plan, int sheet) {
     const std::int64_t iul = rng.between(1, plan.lines());
     switch (sheet) {
       case kTransformers: {
-        const TransformerSpec design =
+        const TransformerDesign design =
             draw_transformer(rng, units, ius, OperatorPlan::substation_level(ius));
         code.push_back(design.unit.code);
         builder.column("IUS").push_back(Cell::integer(ius));

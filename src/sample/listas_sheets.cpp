@@ -8,7 +8,7 @@
 
 #include "sample/bra0_sheets.hpp"
 #include "sample/sheet_builder.hpp"
-#include "sample/transformer_spec.hpp"
+#include "sample/transformer_design.hpp"
 
 namespace brae::sample {
 
@@ -39,7 +39,7 @@ Table listas_transformers(const Table& bra0_transformers) {
   const Column& tipo = bra0_transformers["Tipo Inventario"];
   for (std::size_t row = 0; row < bra0_transformers.rows(); ++row) {
     if (is_crifo(tipo[row])) continue;
-    TransformerSpec design;
+    TransformerDesign design;
     design.nivel_alta = bra0_transformers.at(row, "Nivel alta");
     design.nivel_baja_1 = bra0_transformers.at(row, "Nivel baja 1");
     design.nivel_baja_2 = bra0_transformers.at(row, "Nivel baja 2");

@@ -5,7 +5,7 @@
 // that no catalogue lists.
 #include "sample/catalogue_codes.hpp"
 #include "sample/inventory_sheets.hpp"
-#include "sample/transformer_spec.hpp"
+#include "sample/transformer_design.hpp"
 #include "sample/uc_sheet.hpp"
 
 namespace brae::sample {
@@ -16,7 +16,7 @@ constexpr int kStnLevel = 5;
 constexpr int kTopStnLevel = 6;
 
 void write_transformer(UcSheet& sheet, Random& rng, const Identity& who,
-                       const TransformerSpec& design, std::int64_t ius,
+                       const TransformerDesign& design, std::int64_t ius,
                        std::optional<std::int64_t> entry) {
   sheet.common(rng, who, design.unit.code, design.unit.str, entry);
   sheet.column("IUS").push_back(Cell::integer(ius));
@@ -43,7 +43,7 @@ Table make_transformers(const OperatorPlan& plan, InventoryLinks& links) {
 
   const auto planted = [&](const char* type, int high, Winding winding) {
     const std::int64_t ius = rng.between(1, plan.substations());
-    TransformerSpec design = draw_transformer(rng, units, ius, high, winding);
+    TransformerDesign design = draw_transformer(rng, units, ius, high, winding);
     write_transformer(sheet, rng, sheet.ids().inventory(type), design, ius, std::nullopt);
     return design;
   };
@@ -55,17 +55,17 @@ Table make_transformers(const OperatorPlan& plan, InventoryLinks& links) {
   planted("INVTR", kTopStnLevel, Winding::Two);
   {
     const std::int64_t ius = 1;
-    TransformerSpec design = draw_transformer(rng, units, ius, 4, Winding::Two);
+    TransformerDesign design = draw_transformer(rng, units, ius, 4, Winding::Two);
     design.nivel_baja_2 = Cell::integer(1);  // a low side at level 1 is no third winding
     write_transformer(sheet, rng, sheet.ids().inventory("INVA"), design, ius, std::nullopt);
   }
   {
-    TransformerSpec design = draw_transformer(rng, units, 2, 4, Winding::Two);
+    TransformerDesign design = draw_transformer(rng, units, 2, 4, Winding::Two);
     design.capacidad = Cell("s.d.");
     write_transformer(sheet, rng, sheet.ids().inventory("INVA"), design, 2, std::nullopt);
   }
   {
-    TransformerSpec design = draw_transformer(rng, units, 3, 3, Winding::Two);
+    TransformerDesign design = draw_transformer(rng, units, 3, 3, Winding::Two);
     design.unit = {Cell(kUnlistedTransformer), kNotStr};
     write_transformer(sheet, rng, sheet.ids().inventory("INVTR"), design, 3, std::nullopt);
   }

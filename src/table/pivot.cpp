@@ -69,15 +69,15 @@ struct Accumulator {
 
 }  // namespace
 
-Table pivot(const Table& table, const PivotSpec& pivot_spec) {
-  table.require(pivot_spec.index);
-  const Column& values = table[pivot_spec.values];
-  if (pivot_spec.aggregate == Aggregate::Sum) table.require_numbers(pivot_spec.values);
+Table pivot(const Table& table, const PivotSettings& settings) {
+  table.require(settings.index);
+  const Column& values = table[settings.values];
+  if (settings.aggregate == Aggregate::Sum) table.require_numbers(settings.values);
 
   const std::size_t n = table.rows();
-  const std::vector<const Column*> index_columns = detail::key_columns(table, pivot_spec.index);
+  const std::vector<const Column*> index_columns = detail::key_columns(table, settings.index);
   std::vector<const Column*> spread_columns;
-  if (pivot_spec.spread) spread_columns.push_back(&table[*pivot_spec.spread]);
+  if (settings.spread) spread_columns.push_back(&table[*settings.spread]);
   const detail::RowGroups index_groups =
       detail::group_rows(index_columns, n, detail::EmptyKeys::Skip);
   const detail::RowGroups spread_groups =
@@ -101,7 +101,7 @@ Table pivot(const Table& table, const PivotSpec& pivot_spec) {
   };
   for (std::size_t r = 0; r < n; ++r) {
     if (skipped(r)) continue;
-    cell_of(index_group[r], spread_group[r]).take(values[r], pivot_spec.aggregate);
+    cell_of(index_group[r], spread_group[r]).take(values[r], settings.aggregate);
   }
 
   // Results; empty ones dropped.
@@ -122,12 +122,12 @@ Table pivot(const Table& table, const PivotSpec& pivot_spec) {
     for (std::size_t g = 0; g < groups; ++g) {
       for (std::size_t s = 0; s < spreads; ++s) {
         const Accumulator& a = dense[g * spreads + s];
-        if (a.seen) keep(g, s, a.result(pivot_spec.aggregate));
+        if (a.seen) keep(g, s, a.result(settings.aggregate));
       }
     }
   } else {
     for (const auto& [key, a] : sparse) {
-      keep(key >> 32, key & 0xffffffffULL, a.result(pivot_spec.aggregate));
+      keep(key >> 32, key & 0xffffffffULL, a.result(settings.aggregate));
     }
   }
   auto result_at = [&](std::size_t g, std::size_t s) -> const Cell* {
@@ -143,23 +143,23 @@ Table pivot(const Table& table, const PivotSpec& pivot_spec) {
       detail::ascending_groups(index_groups, index_columns, group_present);
   // Without a spread column there is one values column, even for no rows.
   std::vector<std::uint32_t> spread_order =
-      pivot_spec.spread ? detail::ascending_groups(spread_groups, spread_columns, spread_present)
-                        : std::vector<std::uint32_t>{0};
+      settings.spread ? detail::ascending_groups(spread_groups, spread_columns, spread_present)
+                      : std::vector<std::uint32_t>{0};
 
   std::vector<std::string> names;
   std::vector<Column> columns;
-  for (std::size_t k = 0; k < pivot_spec.index.size(); ++k) {
-    names.push_back(pivot_spec.index[k]);
+  for (std::size_t k = 0; k < settings.index.size(); ++k) {
+    names.push_back(settings.index[k]);
     Column column;
     column.reserve(row_order.size());
     for (std::uint32_t g : row_order)
       column.push_back((*index_columns[k])[index_groups.first_row[g]]);
     columns.push_back(std::move(column));
   }
-  const Cell fill = pivot_spec.fill.value_or(Cell());
+  const Cell fill = settings.fill.value_or(Cell());
   for (std::uint32_t s : spread_order) {
-    names.push_back(pivot_spec.spread ? plain_text((*spread_columns[0])[spread_groups.first_row[s]])
-                                      : pivot_spec.values);
+    names.push_back(settings.spread ? plain_text((*spread_columns[0])[spread_groups.first_row[s]])
+                                    : settings.values);
     Column column;
     column.reserve(row_order.size());
     for (std::uint32_t g : row_order) {

@@ -156,7 +156,7 @@ Table join_common(const Table& left, const Table& right, const JoinOptions& opti
 
 enum class Aggregate { Count, Sum, Max, Min };
 
-struct PivotSpec {
+struct PivotSettings {
   std::vector<std::string> index;
   std::string values;
   Aggregate aggregate = Aggregate::Sum;
@@ -171,7 +171,7 @@ struct PivotSpec {
 //! combination, ascending, index columns first; empty group results dropped
 //! (count counts non-empty values); absent combinations get the fill value.
 //! Relabelled 0..n-1.
-Table pivot(const Table& table, const PivotSpec& pivot_spec);
+Table pivot(const Table& table, const PivotSettings& settings);
 //! Group sum: empty keys dropped; a row per key combination, ascending, the keys
 //! then the sum of the values column (empty values count 0).
 Table group_sum(const Table& table, const std::vector<std::string>& keys,

@@ -91,13 +91,13 @@ Table count_common_module_units(Table df) {
     return df;
   }
 
-  PivotSpec pivot_spec;
-  pivot_spec.index = kCountKeys;
-  pivot_spec.values = "Unidad Constructiva";
-  pivot_spec.aggregate = Aggregate::Count;
-  pivot_spec.spread = "TipoBahiaCeldaMC";
-  pivot_spec.fill = Cell(0);
-  const Table counts = pivot(df.filter(counted), pivot_spec);
+  PivotSettings settings;
+  settings.index = kCountKeys;
+  settings.values = "Unidad Constructiva";
+  settings.aggregate = Aggregate::Count;
+  settings.spread = "TipoBahiaCeldaMC";
+  settings.fill = Cell(0);
+  const Table counts = pivot(df.filter(counted), settings);
   std::vector<std::string> kept = kCountKeys;
   for (const auto& [kind, column] : kModuleCounts) {
     if (counts.has(kind)) kept.push_back(kind);

@@ -56,13 +56,13 @@ Table count_bays_and_cells(Table df) {
                        eq(df["ActivoReconocidoVerificador"], Cell(1)) &
                        isin(df["Tipo inversión"], {Cell("II"), Cell("IV")});
   if (counted.any()) {
-    PivotSpec pivot_spec;
-    pivot_spec.index = kCountKeys;
-    pivot_spec.values = "Unidad Constructiva";
-    pivot_spec.aggregate = Aggregate::Count;
-    pivot_spec.spread = "TipoBahiaCelda";
-    pivot_spec.fill = Cell(0);
-    const Table counts = pivot(df.filter(counted), pivot_spec);
+    PivotSettings settings;
+    settings.index = kCountKeys;
+    settings.values = "Unidad Constructiva";
+    settings.aggregate = Aggregate::Count;
+    settings.spread = "TipoBahiaCelda";
+    settings.fill = Cell(0);
+    const Table counts = pivot(df.filter(counted), settings);
     std::vector<std::string> kept = kCountKeys;
     for (const auto& [kind, column] : kBayAndCellCounts) {
       if (counts.has(kind)) kept.push_back(kind);
@@ -121,12 +121,12 @@ Table place_control_houses(Table df) {
   }
 
   const Mask levelled = not_empty(df["NT"]) & ne(df["NT"], Cell(kThreeWindingLevel));
-  PivotSpec pivot_spec;
-  pivot_spec.index = {"Tipo Inventario", "IUS"};
-  pivot_spec.values = "NT";
-  pivot_spec.aggregate = Aggregate::Max;
+  PivotSettings settings;
+  settings.index = {"Tipo Inventario", "IUS"};
+  settings.values = "NT";
+  settings.aggregate = Aggregate::Max;
   Table levels =
-      pivot_columns(pivot(df.filter(levelled), pivot_spec), {"Tipo Inventario", "IUS", "NT"});
+      pivot_columns(pivot(df.filter(levelled), settings), {"Tipo Inventario", "IUS", "NT"});
   levels.rename({{"NT", kSubstationLevel}});
   const Table per_row =
       left_join(df.select({"Tipo Inventario", "IUS"}), levels, {"Tipo Inventario", "IUS"});
@@ -175,11 +175,11 @@ Table flag_general_area(Table df, const Workbook& listas) {
   const Table houses = deduplicate(stack(listed_houses, sheet_houses),
                                    {"IUS", "Año entrada operación"}, Keep::First);
 
-  PivotSpec pivot_spec;
-  pivot_spec.index = {"IUS"};
-  pivot_spec.values = "Año entrada operación";
-  pivot_spec.aggregate = Aggregate::Min;
-  Table earliest = pivot_columns(pivot(houses, pivot_spec), {"IUS", "Año entrada operación"});
+  PivotSettings settings;
+  settings.index = {"IUS"};
+  settings.values = "Año entrada operación";
+  settings.aggregate = Aggregate::Min;
+  Table earliest = pivot_columns(pivot(houses, settings), {"IUS", "Año entrada operación"});
   earliest.rename({{"Año entrada operación", kEarliestYear}});
   Table flags = left_join(houses, earliest, {"IUS"});
   flags.set("tiene_AG", as_number(eq(flags["Año entrada operación"], flags[kEarliestYear])));

@@ -88,7 +88,9 @@ void set_category_factors(Table& brafo, std::string_view sheet) {
   brafo.set(kVUcal, std::move(vu));
 }
 
-// "ARcal", "Categoria" and "NT_UC" defaults, "CRAcal", "VUcal" (steps 3 to 7).
+// The life columns of the BRAFO rows: the years old assets lose ("ARcal"), an
+// empty category or level read as 0, the category-and-level factor ("CRAcal",
+// 1 for assets after 2007) and the useful life ("VUcal").
 void set_life_columns(Table& brafo, std::string_view sheet) {
   const Column& entry = brafo[kAnoEntradaBRAFO];
   const Mask old_asset = le(entry, Cell(kLastOldAssetYear));
@@ -160,7 +162,9 @@ Column use_fraction(const Table& brafo, std::string_view sheet) {
   return constant(brafo.rows(), Cell(1));
 }
 
-// "ValorReconocido" of the BRAFO rows (steps 10, 11 and 13).
+// "ValorReconocido" of the BRAFO rows: the replacement cost and use fraction of
+// the sheet times the cost fraction, 1 − "RPP", "CRAcal" and the share of the
+// useful life left when the asset left operation; a negative value becomes 0.
 void set_residual_value(Table& brafo, std::string_view sheet, std::int64_t base_year) {
   const Column age = read_numbers(brafo, kAnoSalida) - read_numbers(brafo, kAnoEntradaBRAFO);
   const Column years = brafo[kVUcal] - brafo[kARcal];

@@ -46,13 +46,13 @@ TEST_F(PivotTest, AggregatesWithSpreadAndFill) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PivotSpec pivot_spec;
-    pivot_spec.index = {"Categoria"};
-    pivot_spec.values = "Valor";
-    pivot_spec.aggregate = c.aggregate;
-    pivot_spec.spread = "Año";
-    pivot_spec.fill = c.fill;
-    Table p = pivot(table, pivot_spec);
+    PivotSettings settings;
+    settings.index = {"Categoria"};
+    settings.values = "Valor";
+    settings.aggregate = c.aggregate;
+    settings.spread = "Año";
+    settings.fill = c.fill;
+    Table p = pivot(table, settings);
     EXPECT_EQ(p.columns(), (Names{"Categoria", "2019", "2020"}));
     EXPECT_EQ(shown_rows(p), c.rows);
     Labels labels;
@@ -65,10 +65,10 @@ TEST_F(PivotTest, AggregatesWithSpreadAndFill) {
 TEST_F(PivotTest, WithoutSpreadOneValuesColumn) {
   // A group shows the key as its first row wrote it: (2.0, 2019) comes from the
   // third row, (2, 2020) from the first.
-  PivotSpec pivot_spec;
-  pivot_spec.index = {"Categoria", "Año"};
-  pivot_spec.values = "Valor";
-  Table p = pivot(table, pivot_spec);
+  PivotSettings settings;
+  settings.index = {"Categoria", "Año"};
+  settings.values = "Valor";
+  Table p = pivot(table, settings);
   EXPECT_EQ(p.columns(), (Names{"Categoria", "Año", "Valor"}));
   EXPECT_EQ(shown_rows(p), (Shown{"1 | 2019 | 1.5", "1 | 2020 | 7", "2.0 | 2019 | 0",
                                   "2 | 2020 | 5", "10 | 2019 | 0"}));
@@ -78,28 +78,28 @@ TEST(Pivot, SpreadValuesAreOrderedByValueAndNamedByPlainText) {
   Table t = make_table("t", {{"k", Column{Cell("b"), Cell("a"), Cell("a"), Cell("a")}},
                              {"s", Column{Cell(10), Cell(2.5), Cell(2019.0), Cell("x")}},
                              {"v", Column{Cell(1), Cell(2), Cell(3), Cell(4)}}});
-  PivotSpec pivot_spec;
-  pivot_spec.index = {"k"};
-  pivot_spec.values = "v";
-  pivot_spec.spread = "s";
-  Table p = pivot(t, pivot_spec);
+  PivotSettings settings;
+  settings.index = {"k"};
+  settings.values = "v";
+  settings.spread = "s";
+  Table p = pivot(t, settings);
   EXPECT_EQ(p.columns(), (Names{"k", "2.5", "10", "2019.0", "x"}));
   EXPECT_EQ(shown_rows(p), (Shown{"\"a\" | 2 | ∅ | 3 | 4", "\"b\" | ∅ | 1 | ∅ | ∅"}));
 }
 
 TEST(Pivot, EmptyInputAndErrors) {
   Table t("hoja", {"k", "v"});
-  PivotSpec pivot_spec;
-  pivot_spec.index = {"k"};
-  pivot_spec.values = "v";
-  Table p = pivot(t, pivot_spec);
+  PivotSettings settings;
+  settings.index = {"k"};
+  settings.values = "v";
+  Table p = pivot(t, settings);
   EXPECT_EQ(p.rows(), 0u);
   EXPECT_EQ(p.columns(), (Names{"k", "v"}));
-  pivot_spec.spread = "falta";
-  EXPECT_THROW(pivot(t, pivot_spec), Error);
+  settings.spread = "falta";
+  EXPECT_THROW(pivot(t, settings), Error);
   Table texts = make_table("hoja", {{"k", Column{Cell(1)}}, {"v", Column{Cell("x")}}});
-  pivot_spec.spread.reset();
-  EXPECT_THROW(pivot(texts, pivot_spec), Error);
+  settings.spread.reset();
+  EXPECT_THROW(pivot(texts, settings), Error);
 }
 
 TEST(Pivot, ManyGroupsAndSpreadsTakeTheSparsePath) {
@@ -114,12 +114,12 @@ TEST(Pivot, ManyGroupsAndSpreadsTakeTheSparsePath) {
   t.set("k", std::move(k));
   t.set("s", std::move(s));
   t.set("v", std::move(v));
-  PivotSpec pivot_spec;
-  pivot_spec.index = {"k"};
-  pivot_spec.values = "v";
-  pivot_spec.spread = "s";
-  pivot_spec.fill = Cell(0);
-  Table p = pivot(t, pivot_spec);
+  PivotSettings settings;
+  settings.index = {"k"};
+  settings.values = "v";
+  settings.spread = "s";
+  settings.fill = Cell(0);
+  Table p = pivot(t, settings);
   ASSERT_EQ(p.rows(), 300u);
   ASSERT_EQ(p.width(), 301u);
   EXPECT_EQ(p.column(0)[0], Cell(0));

@@ -15,7 +15,7 @@ namespace brae::sample {
 
 enum class Winding { Two, Three };
 
-struct TransformerSpec {
+struct TransformerDesign {
   PickedUnit unit;
   Cell codigo;     //!< "Código transformador"
   Cell relacion;   //!< "Relación Transformación"
@@ -39,7 +39,7 @@ struct TransformerSpec {
 //! "FactorTerciario", to the row being built: the BRA0 and the inventory carry
 //! the same ones.
 template <class Sheet>
-void push_technical_columns(Sheet& sheet, const TransformerSpec& design) {
+void push_technical_columns(Sheet& sheet, const TransformerDesign& design) {
   sheet.column("Código transformador").push_back(design.codigo);
   sheet.column("Relación Transformación").push_back(design.relacion);
   sheet.column("Capacidad").push_back(design.capacidad);
@@ -54,7 +54,7 @@ void push_technical_columns(Sheet& sheet, const TransformerSpec& design) {
 
 //! A transformer of the given high level at a substation; `winding` unset draws
 //! it (three windings one time in four where the level allows it).
-TransformerSpec draw_transformer(Random& rng, UnitPicker& units, std::int64_t ius, int high_level,
-                                 std::optional<Winding> winding = std::nullopt);
+TransformerDesign draw_transformer(Random& rng, UnitPicker& units, std::int64_t ius, int high_level,
+                                   std::optional<Winding> winding = std::nullopt);
 
 }  // namespace brae::sample

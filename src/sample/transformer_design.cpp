@@ -1,5 +1,5 @@
 // Drawing sample power transformers (see the header).
-#include "sample/transformer_spec.hpp"
+#include "sample/transformer_design.hpp"
 
 #include <array>
 #include <string>
@@ -19,19 +19,19 @@ bool is_three_winding_level(const Cell& level) {
 
 }  // namespace
 
-Cell TransformerSpec::nt() const {
+Cell TransformerDesign::nt() const {
   if (is_three_winding_level(nivel_baja_2)) return Cell::integer(10);
   return nivel_baja_1.is_number() ? nivel_baja_1 : Cell::integer(0);
 }
 
-Cell TransformerSpec::tipo_nivel() const {
+Cell TransformerDesign::tipo_nivel() const {
   if (is_three_winding_level(nivel_baja_2)) return Cell("Tridevanado");
   if (nivel_alta.is_number() && nivel_alta.as_double() >= 5) return Cell("STN");
   return Cell();
 }
 
-TransformerSpec draw_transformer(Random& rng, UnitPicker& units, std::int64_t ius, int high_level,
-                                 std::optional<Winding> winding) {
+TransformerDesign draw_transformer(Random& rng, UnitPicker& units, std::int64_t ius, int high_level,
+                                   std::optional<Winding> winding) {
   const int high = std::max(2, high_level);
   const bool three_possible = high >= 3;
   const Winding kind =
@@ -40,7 +40,7 @@ TransformerSpec draw_transformer(Random& rng, UnitPicker& units, std::int64_t iu
   const int low_2 = std::max(2, high - 2);
   const double mva = kCapacitiesMva[rng.below(kCapacitiesMva.size())];
 
-  TransformerSpec design;
+  TransformerDesign design;
   design.unit = units.pick(rng, UnitFilter{.categoria = 1}, high);
   design.codigo = Cell("TR-" + std::to_string(ius) + "-" + std::to_string(rng.between(1, 9)));
   design.capacidad = Cell::fraction(mva);
