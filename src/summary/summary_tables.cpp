@@ -169,7 +169,7 @@ void add_to_summary(Table& summary, const Table& selection) {
   const auto rows = rows_by_category(summary);
   for (std::size_t r = 0; r < sums.rows(); ++r) {
     const std::size_t row = rows.at(normalised(categories[r]));
-    Cell& cell = summary[year_column_name(years[r])][row];
+    Cell& cell = summary.cells(year_column_name(years[r]))[row];
     cell = cell.empty() ? values[r] : add(cell, values[r]);
   }
 }

@@ -19,26 +19,108 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "table/cell.hpp"
 
 namespace brae {
 
-class Column : public std::vector<Cell> {
+//! The cells of one column, in row order. A column is a value: built by
+//! pushing cells or from a size, then handed to a Table, which keeps every
+//! column as long as its row count (it hands out only read access and views
+//! that change cells, never the length).
+class Column {
  public:
-  using std::vector<Cell>::vector;
+  using value_type = Cell;
+  using size_type = std::size_t;
+  using reference = Cell&;
+  using const_reference = const Cell&;
+  using iterator = std::vector<Cell>::iterator;
+  using const_iterator = std::vector<Cell>::const_iterator;
+
   Column() = default;
-  explicit Column(std::vector<Cell> cells) : std::vector<Cell>(std::move(cells)) {}
+  //! `n` empty cells, or `n` copies of a value.
+  explicit Column(std::size_t n) : cells_(n) {}
+  Column(std::size_t n, const Cell& value) : cells_(n, value) {}
+  Column(std::initializer_list<Cell> cells) : cells_(cells) {}
+  template <typename Iterator>
+  Column(Iterator first, Iterator last) : cells_(first, last) {}
+  explicit Column(std::vector<Cell> cells) : cells_(std::move(cells)) {}
+
+  std::size_t size() const noexcept { return cells_.size(); }
+  bool empty() const noexcept { return cells_.empty(); }
+  std::size_t capacity() const noexcept { return cells_.capacity(); }
+  void reserve(std::size_t n) { cells_.reserve(n); }
+  void resize(std::size_t n) { cells_.resize(n); }
+  void clear() noexcept { cells_.clear(); }
+
+  Cell& operator[](std::size_t row) noexcept { return cells_[row]; }
+  const Cell& operator[](std::size_t row) const noexcept { return cells_[row]; }
+  Cell& front() noexcept { return cells_.front(); }
+  const Cell& front() const noexcept { return cells_.front(); }
+  Cell& back() noexcept { return cells_.back(); }
+  const Cell& back() const noexcept { return cells_.back(); }
+  Cell* data() noexcept { return cells_.data(); }
+  const Cell* data() const noexcept { return cells_.data(); }
+
+  iterator begin() noexcept { return cells_.begin(); }
+  iterator end() noexcept { return cells_.end(); }
+  const_iterator begin() const noexcept { return cells_.begin(); }
+  const_iterator end() const noexcept { return cells_.end(); }
+  const_iterator cbegin() const noexcept { return cells_.cbegin(); }
+  const_iterator cend() const noexcept { return cells_.cend(); }
+
+  void push_back(const Cell& cell) { cells_.push_back(cell); }
+  void push_back(Cell&& cell) { cells_.push_back(std::move(cell)); }
+  template <typename... Args>
+  Cell& emplace_back(Args&&... args) {
+    return cells_.emplace_back(std::forward<Args>(args)...);
+  }
+  template <typename Iterator>
+  iterator insert(const_iterator position, Iterator first, Iterator last) {
+    return cells_.insert(position, first, last);
+  }
+
+  friend bool operator==(const Column& a, const Column& b) { return a.cells_ == b.cells_; }
+
+ private:
+  std::vector<Cell> cells_;
 };
 
 //! The outcome of a test, one flag per row (1 true, 0 false).
-class Mask : public std::vector<std::uint8_t> {
+class Mask {
  public:
-  using std::vector<std::uint8_t>::vector;
+  using value_type = std::uint8_t;
+  using size_type = std::size_t;
+  using iterator = std::vector<std::uint8_t>::iterator;
+  using const_iterator = std::vector<std::uint8_t>::const_iterator;
+
   Mask() = default;
+  //! `n` false flags, or `n` copies of a flag.
+  explicit Mask(std::size_t n) : flags_(n) {}
+  Mask(std::size_t n, std::uint8_t flag) : flags_(n, flag) {}
+  Mask(std::initializer_list<std::uint8_t> flags) : flags_(flags) {}
+
+  std::size_t size() const noexcept { return flags_.size(); }
+  bool empty() const noexcept { return flags_.empty(); }
+  void reserve(std::size_t n) { flags_.reserve(n); }
+  std::uint8_t& operator[](std::size_t row) noexcept { return flags_[row]; }
+  std::uint8_t operator[](std::size_t row) const noexcept { return flags_[row]; }
+  iterator begin() noexcept { return flags_.begin(); }
+  iterator end() noexcept { return flags_.end(); }
+  const_iterator begin() const noexcept { return flags_.begin(); }
+  const_iterator end() const noexcept { return flags_.end(); }
+  void push_back(std::uint8_t flag) { flags_.push_back(flag); }
+
+  //! Rows where the flag holds.
   std::size_t count() const noexcept;
   bool any() const noexcept;
+
+  friend bool operator==(const Mask& a, const Mask& b) { return a.flags_ == b.flags_; }
+
+ private:
+  std::vector<std::uint8_t> flags_;
 };
 
 Mask operator&(const Mask& a, const Mask& b);

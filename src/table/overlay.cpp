@@ -29,7 +29,7 @@ void overlay(Table& table, const Table& other) {
     std::size_t p = other.position(table.columns()[c]);
     if (p == Table::npos) continue;
     const Column& from = other.column(p);
-    Column& to = table.column(c);
+    const std::span<Cell> to = table.cells(c);
     for (std::size_t r = 0; r < to.size(); ++r) {
       if (source[r] != Table::npos && !from[source[r]].empty()) to[r] = from[source[r]];
     }

@@ -14,6 +14,10 @@
 
 namespace brae::detail {
 
+//! The key of every row of some columns, hashed once. It holds the columns by
+//! pointer, not a copy: they must remain live and unchanged while this RowKeys
+//! is in use (a join builds it from its argument tables and drops it before it
+//! returns).
 class RowKeys {
  public:
   explicit RowKeys(std::vector<const Column*> columns, std::size_t rows);
@@ -35,7 +39,9 @@ class RowKeys {
 };
 
 //! Distinct keys of one RowKeys, each with a group number in order of first
-//! insertion and the row that brought it in.
+//! insertion and the row that brought it in. It refers to the RowKeys it was
+//! built on, which (and whose columns) must remain live while this KeyTable is
+//! in use.
 class KeyTable {
  public:
   static constexpr std::uint32_t kAbsent = static_cast<std::uint32_t>(-1);

@@ -56,10 +56,10 @@ const Column& Table::operator[](std::string_view column) const {
   return data_[p];
 }
 
-Column& Table::operator[](std::string_view column) {
+std::span<Cell> Table::cells(std::string_view column) {
   std::size_t p = position(column);
   if (p == npos) detail::missing_column(name_, column);
-  return data_[p];
+  return cells(p);
 }
 
 const Cell& Table::at(std::size_t row, std::string_view column) const {
@@ -127,7 +127,7 @@ void Table::set(std::string_view column, const Cell& value) {
 void Table::set_where(const Mask& rows_to_set, std::string_view column, const Cell& value) {
   detail::require_same_length(rows_to_set.size(), rows(), "asignación condicionada");
   if (!has(column)) set(column, Column(rows()));
-  Column& target = (*this)[column];
+  const std::span<Cell> target = cells(column);
   for (std::size_t r = 0; r < target.size(); ++r) {
     if (rows_to_set[r]) target[r] = value;
   }
@@ -146,7 +146,7 @@ void Table::set_where(const Mask& rows_to_set, std::string_view column, const Co
     set(column, std::move(fresh));
     return;
   }
-  Column& target = (*this)[column];
+  const std::span<Cell> target = cells(column);
   for (std::size_t r = 0; r < target.size(); ++r) {
     if (rows_to_set[r]) target[r] = values[r];
   }

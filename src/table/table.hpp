@@ -10,6 +10,10 @@
 // stack, pivots, deduplicate) and filter/select/take return new tables and leave
 // their arguments unchanged.
 //
+// Invariant: every column holds exactly rows() cells. Columns are handed out
+// for reading only; cells change through set, set_where or the views of
+// cells(), none of which can change a column's length.
+//
 // A table has a name, the sheet it comes from, used only in error messages: a
 // missing column or a text where a number is required fails with an Error that
 // names the sheet, the column and, for values, the row (counted as in the
@@ -19,6 +23,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,10 +56,15 @@ class Table {
 
   //! A column by name; a missing one is an Error naming the sheet and column.
   const Column& operator[](std::string_view column) const;
-  Column& operator[](std::string_view column);
   //! A column by position.
   const Column& column(std::size_t position) const { return data_[position]; }
-  Column& column(std::size_t position) { return data_[position]; }
+  //! The cells of a column, to change in place: a view of rows() cells that
+  //! cannot change the column's length. Valid until the table's columns change
+  //! (set of a new column, drop, move_to_end, reorder, assignment).
+  std::span<Cell> cells(std::string_view column);
+  std::span<Cell> cells(std::size_t position) {
+    return {data_[position].data(), data_[position].size()};
+  }
   //! One cell.
   const Cell& at(std::size_t row, std::string_view column) const;
 
@@ -91,6 +101,10 @@ class Table {
   //! Appends one row (cells in column order; labels continue from the last).
   void add_row(std::vector<Cell> cells);
   void reserve(std::size_t rows);
+  //! In place, as `*this = take(rows)`: the given rows by position, in the
+  //! given order, labels kept. Column by column, so that a large table is held
+  //! once and one column at a time.
+  void reorder(const std::vector<std::size_t>& rows);
 
   //! Rows meeting the mask, in order, labels kept.
   Table filter(const Mask& rows) const;

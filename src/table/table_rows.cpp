@@ -44,6 +44,32 @@ Table Table::take(const std::vector<std::size_t>& rows_to_take) const {
   return out;
 }
 
+void Table::reorder(const std::vector<std::size_t>& rows_to_take) {
+  // A row taken once is moved to its new place, a row taken again copied.
+  std::vector<bool> taken(rows(), false);
+  bool repeats = false;
+  for (std::size_t r : rows_to_take) {
+    if (r >= rows()) {
+      throw Error("fila " + std::to_string(r) + " fuera de la tabla (" + std::to_string(rows()) +
+                  " filas)");
+    }
+    repeats = repeats || taken[r];
+    taken[r] = true;
+  }
+  for (Column& column : data_) {
+    Column reordered;
+    reordered.reserve(rows_to_take.size());
+    for (std::size_t r : rows_to_take)
+      reordered.push_back(repeats ? column[r] : std::move(column[r]));
+    column = std::move(reordered);
+  }
+  std::vector<std::int64_t> labels;
+  labels.reserve(rows_to_take.size());
+  for (std::size_t r : rows_to_take)
+    labels.push_back(labels_[r]);
+  labels_ = std::move(labels);
+}
+
 Table Table::select(const std::vector<std::string>& columns) const {
   Table out(name_);
   out.labels_ = labels_;

@@ -43,12 +43,12 @@ bool is_whole_fraction(const Cell& cell) {
          std::trunc(cell.as_double()) == cell.as_double();
 }
 
-void clean_column(Column& column, bool installed_value) {
-  if (installed_value) {
-    for (Cell& cell : column)
-      cell = installed_value_as_point_decimal(cell);
-  }
-  column = numeric(column);
+Column cleaned_column(const Column& column, bool installed_value) {
+  if (!installed_value) return numeric(column);
+  Column point_decimal = column;
+  for (Cell& cell : point_decimal)
+    cell = installed_value_as_point_decimal(cell);
+  return numeric(point_decimal);
 }
 
 }  // namespace
@@ -57,8 +57,7 @@ Table& clean_cols(Table& table, const std::vector<std::string>& columns, std::st
                   std::ostream& out) {
   for (const std::string& name : columns) {
     if (!table.has(name)) continue;
-    Column& column = table[name];
-    clean_column(column, name == kInstalledValue);
+    Column column = cleaned_column(table[name], name == kInstalledValue);
 
     std::size_t not_numeric = 0;
     bool holds_fractions = false;
@@ -71,6 +70,7 @@ Table& clean_cols(Table& table, const std::vector<std::string>& columns, std::st
         cell = cell.empty() ? Cell(0.0) : Cell(cell.as_double());
       }
     }
+    table.set(name, std::move(column));
     if (not_numeric > 0) {
       out << "Advertencia: " << not_numeric << " valores no numéricos encontrados en la columna "
           << name << ", de la hoja " << sheet << "." << std::endl;

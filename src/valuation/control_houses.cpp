@@ -141,14 +141,7 @@ Table place_control_houses(Table df) {
     if (houses[row]) order.push_back(row);
   }
   // Reordered column by column, so that the sheet is not held twice.
-  for (std::size_t c = 0; c < df.width(); ++c) {
-    const Column& column = df.column(c);
-    Column reordered;
-    reordered.reserve(order.size());
-    for (std::size_t row : order)
-      reordered.push_back(column[row]);
-    df.column(c) = std::move(reordered);
-  }
+  df.reorder(order);
   df.relabel();
   return df;
 }

@@ -197,7 +197,7 @@ Table inventory_then_brafo(const Table& df, const Mask& inventory_rows, const Ma
   Table result = df.take(order);
   for (const std::string& name : brafo.columns()) {
     if (!result.has(name)) result.set(name, Cell());  // a working column: empty above
-    Column& target = result[name];
+    const std::span<Cell> target = result.cells(name);
     const Column& source = brafo[name];
     std::copy(source.begin(), source.end(),
               target.begin() + static_cast<std::ptrdiff_t>(first_brafo));

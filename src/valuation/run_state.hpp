@@ -25,6 +25,11 @@ struct ReferenceInputs {
   reference::InputFile listas_file{};
 };
 
+//! The run's own tables, and references to what the run's caller owns: the
+//! reference workbooks (held alive by the caller's ReferenceInputs), the
+//! catalogues and the output stream must remain live, and the workbooks and
+//! catalogues unchanged, while this RunState is in use; a run does not outlive
+//! its request, and neither does its state.
 struct RunState {
   const Workbook& bra0;
   const Workbook& listas;

@@ -45,6 +45,23 @@ TEST_F(TableTest, FilterKeepsLabelsAndRelabelRenumbers) {
   EXPECT_EQ(taken.labels(), (Labels{2, 0, 2}));
   EXPECT_EQ(shown(taken["RPP"]), (Shown{"2", "0.1", "2"}));
   EXPECT_THROW(table.take({3}), Error);
+  // In place, rows taken once or again, the same as take().
+  for (const std::vector<std::size_t>& rows :
+       {std::vector<std::size_t>{2, 0, 1}, std::vector<std::size_t>{2, 0, 2}}) {
+    Table reordered = table;
+    reordered.reorder(rows);
+    EXPECT_EQ(shown_rows(reordered), shown_rows(table.take(rows)));
+    EXPECT_EQ(reordered.labels(), table.take(rows).labels());
+  }
+  EXPECT_THROW(table.reorder({3}), Error);
+}
+
+TEST_F(TableTest, CellsChangeInPlaceThroughAViewOfTheColumn) {
+  const std::span<Cell> rpp = table.cells("RPP");
+  ASSERT_EQ(rpp.size(), table.rows());
+  rpp[1] = Cell(5);
+  EXPECT_EQ(shown(table["RPP"]), (Shown{"0.1", "5", "2"}));
+  EXPECT_THROW(table.cells("Ausente"), Error);
 }
 
 TEST_F(TableTest, SetWhereTakesAConstantOrAnotherColumnsValue) {

@@ -244,8 +244,8 @@ TEST_F(SimpleRules, TextInAnOperandUsedAsReadNamesTheSpreadsheetRow) {
                              {"CRIFO", 2, "N1T1", "", 2020, Cell(), 1, 1, 0},
                              {"INVA", 3, "N1T1", "", 2020, "sí", 1, 1, 0},  // not read: no BRAFO
                              {"BRAFO", 4, "N1T1", "", 2010, 2017, 1, 1, 0}});
-    read["ActivoReconocido"][1] = Cell("sí");  // a row that is not valued
-    read[c.column][3] = Cell("sí");
+    read.cells("ActivoReconocido")[1] = Cell("sí");  // a row that is not valued
+    read.cells(c.column)[3] = Cell("sí");
     const Table rows = read.filter(ne(read["Tipo Inventario"], Cell("CRIFO")));
     Workbook no_bra0;
     RunState run = state(no_bra0);
