@@ -2,6 +2,7 @@
 #include "sample/catalogue_codes.hpp"
 
 #include "table/error.hpp"
+#include "table/whole_number.hpp"
 
 namespace brae::sample {
 
@@ -14,9 +15,7 @@ std::string text_of(const Cell& cell) {
 }
 
 std::optional<long long> whole_of(const Cell& cell) {
-  const Cell number = numeric(cell);
-  if (!number.is_number()) return std::nullopt;
-  return static_cast<long long>(number.as_double());
+  return whole_part(numeric(cell));
 }
 
 std::string describe(Chapter chapter, const UnitFilter& filter) {

@@ -47,10 +47,6 @@ inline constexpr std::int64_t kShiftedToYear = 2019;
 //! The category under which control-centre values are filed.
 inline constexpr std::int64_t kControlCentreCategory = 10;
 
-//! The whole number a cell holds: a whole number, or a fraction with no
-//! fractional part within the range where doubles are exact; none otherwise.
-std::optional<std::int64_t> whole_number(const Cell& cell);
-
 // The sheets of a valued inventory (inventory_sheets.cpp).
 
 //! The sheets of the eleven that `file` has, in their order, moved out of it.

@@ -15,6 +15,7 @@
 
 #include "summary/steps.hpp"
 #include "table/error.hpp"
+#include "table/whole_number.hpp"
 
 namespace brae::summary {
 
@@ -30,7 +31,7 @@ constexpr std::size_t kFirstDataRow = 2;
 std::int64_t level_at(const Table& sheet, const Column& levels, std::size_t row) {
   const Cell& cell = levels[row];
   if (cell.empty()) return 0;
-  if (auto whole = whole_number(cell)) return *whole;
+  if (auto whole = whole_value(cell)) return *whole;
   throw Error("la hoja \"" + sheet.name() + "\" tiene en la columna \"" + kNT + "\", fila " +
               std::to_string(row + kFirstDataRow) + ", el valor \"" + plain_text(cell) +
               "\", que no es un nivel de tensión entero.");

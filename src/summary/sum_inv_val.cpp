@@ -16,6 +16,7 @@
 #include "summary/steps.hpp"
 #include "summary/summary.hpp"
 #include "table/error.hpp"
+#include "table/whole_number.hpp"
 
 namespace brae::summary {
 
@@ -86,7 +87,7 @@ Column table_slots(const Table& rows) {
       Cell(kInventoryTypes[0]), Cell(kInventoryTypes[1]), Cell(kInventoryTypes[2])};
   Column slots(rows.rows());
   for (std::size_t row = 0; row < rows.rows(); ++row) {
-    const auto level = whole_number(levels[row]);
+    const auto level = whole_value(levels[row]);
     if (!level || *level < kSummaryLevels.front() || *level > kSummaryLevels.back()) continue;
     for (std::size_t type = 0; type < type_cells.size(); ++type) {
       if (!equal(types[row], type_cells[type])) continue;

@@ -12,6 +12,7 @@
 #include "reference/parameters.hpp"
 #include "summary/steps.hpp"
 #include "table/error.hpp"
+#include "table/whole_number.hpp"
 
 namespace brae::summary {
 
@@ -30,14 +31,14 @@ constexpr std::size_t kMaxSummaryCells = 10000000;
 //! under one category and one year.
 Cell normalised(const Cell& key) {
   if (key.is_float()) {
-    if (auto whole = whole_number(key)) return Cell::integer(*whole);
+    if (auto whole = whole_value(key)) return Cell::integer(*whole);
   }
   return key;
 }
 
 //! Summary column of an entry year: the year map's name, else the year itself.
 std::string year_column_name(const Cell& year) {
-  if (auto whole = whole_number(year)) {
+  if (auto whole = whole_value(year)) {
     if (auto mapped = reference::year_column(*whole)) return *mapped;
     return std::to_string(*whole);
   }

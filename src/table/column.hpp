@@ -194,6 +194,15 @@ Column second_char(const Column& a);
 //! decide what an empty cell or a text means before calling it; given anything
 //! but a number it returns empty.
 Cell four_digit(const Cell& c);
+//! Four-digit form of a substation or line identifier: a number as four_digit,
+//! a text of digits as its number ("7" and "0007" give "0007", "00123" gives
+//! "0123"), read digit by digit so that an identifier longer than any machine
+//! number keeps every digit. Anything else (empty, another text) gives empty:
+//! the rule decides whether that is an error.
+Cell four_digit_identifier(const Cell& c);
+
+//! True for a non-empty text made only of the digits 0 to 9.
+bool is_digit_text(std::string_view text) noexcept;
 
 //! Per row, the first column's value unless empty, else the second's.
 Column coalesce(const Column& first, const Column& second);

@@ -93,7 +93,7 @@ void four_digit_sheet_IUS(Table& df) {
   Column four_digit_form(ius.size());
   for (std::size_t row = 0; row < ius.size(); ++row) {
     if (ius[row].empty()) continue;
-    four_digit_form[row] = four_digit_IUS(ius[row]);
+    four_digit_form[row] = four_digit_identifier(ius[row]);
     if (!four_digit_form[row].empty()) continue;
     std::string message = "La hoja \"" + std::string(kSubstationSheet) +
                           "\" tiene en la columna \"IUS\" el valor \"" + plain_text(ius[row]) +

@@ -1,6 +1,5 @@
 #include "valuation/line_identifiers.hpp"
 
-#include <algorithm>
 #include <string>
 
 #include "table/error.hpp"
@@ -9,22 +8,6 @@ namespace brae::valuation {
 namespace {
 
 constexpr std::string_view kIUL = "IUL";
-constexpr std::size_t kDigits = 4;
-
-bool only_digits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A text of digits is its number: leading zeros go, then the usual padding.
-// Done on the digits themselves so that identifiers longer than any machine
-// number keep every digit.
-std::string pad_digits(std::string_view digits) {
-  const std::size_t first = digits.find_first_not_of('0');
-  std::string number(first == std::string_view::npos ? "0" : digits.substr(first));
-  if (number.size() < kDigits) number.insert(0, kDigits - number.size(), '0');
-  return number;
-}
 
 }  // namespace
 
@@ -35,11 +18,11 @@ Column four_digit_IUL(const Table& table, std::string_view where, bool labels_ar
   for (std::size_t row = 0; row < ids.size(); ++row) {
     const Cell& id = ids[row];
     if (id.empty()) {
-      result.emplace_back(pad_digits("0"));
+      result.push_back(four_digit(Cell(0)));  // an empty identifier is line 0
     } else if (id.is_number()) {
       result.push_back(four_digit(id));
-    } else if (only_digits(id.as_text())) {
-      result.emplace_back(pad_digits(id.as_text()));
+    } else if (Cell form = four_digit_identifier(id); !form.empty()) {
+      result.push_back(std::move(form));
     } else {
       const std::string at_row =
           labels_are_rows ? ", fila " + std::to_string(table.labels()[row] + 2) : "";

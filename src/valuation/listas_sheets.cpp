@@ -7,7 +7,6 @@ namespace brae::valuation {
 
 namespace {
 
-constexpr std::size_t kFourDigits = 4;
 // The first table row is row 2 of the sheet: row 1 holds the column names.
 constexpr std::size_t kFirstDataRow = 2;
 
@@ -39,32 +38,11 @@ const Table& listas_sheet(const Workbook& listas, std::string_view sheet,
   return table;
 }
 
-bool is_digit_text(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-Cell four_digit_IUS(const Cell& ius) {
-  if (ius.is_number()) return four_digit(ius);
-  if (!ius.is_text() || !is_digit_text(ius.as_text())) return Cell();
-  // Read the digits as their number without going through a double, so that a
-  // long identifier keeps every digit.
-  std::string_view digits = ius.as_text();
-  const std::size_t first = digits.find_first_not_of('0');
-  digits = first == std::string_view::npos ? std::string_view("0") : digits.substr(first);
-  std::string padded(digits.size() < kFourDigits ? kFourDigits - digits.size() : 0, '0');
-  padded += digits;
-  return Cell(padded);
-}
-
 Column listas_four_digit_IUS(const Workbook& listas, std::string_view sheet, const Table& table) {
   const Column& ius = table["IUS"];
   Column result(ius.size());
   for (std::size_t row = 0; row < ius.size(); ++row) {
-    result[row] = four_digit_IUS(ius[row]);
+    result[row] = four_digit_identifier(ius[row]);
     if (!result[row].empty()) continue;
     std::string message = listas_place(listas, sheet);
     message[0] = 'E';

@@ -28,15 +28,6 @@ std::string listas_place(const Workbook& listas, std::string_view sheet);
 const Table& listas_sheet(const Workbook& listas, std::string_view sheet,
                           std::initializer_list<std::string_view> columns);
 
-//! True for a non-empty text made only of the digits 0 to 9.
-bool is_digit_text(std::string_view text);
-
-//! Four-digit form of a substation identifier: a number as in the table
-//! facility (123 and 123.0 give "0123"), a text of digits as its number ("123"
-//! and "00123" give "0123"). Any other cell (empty, other text) gives empty: the
-//! caller decides whether that is an error.
-Cell four_digit_IUS(const Cell& ius);
-
 //! The "IUS" column of a Listas sheet in four-digit form. An empty cell or a text
 //! other than digits is an Error naming the workbook, sheet, column and row.
 Column listas_four_digit_IUS(const Workbook& listas, std::string_view sheet, const Table& table);

@@ -21,6 +21,7 @@
 
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
+#include "table/whole_number.hpp"
 #include "valuation/cleaning.hpp"
 #include "valuation/column_names.hpp"
 
@@ -47,16 +48,12 @@ std::string row_context(std::string_view sheet, const Table& brafo, std::size_t 
 }
 
 // The whole part of a key cell ("Categoria", "NT_UC"); an Error when it does
-// not read as a finite number.
+// not read as a finite number (within 64 bits).
 std::int64_t whole_key(const Cell& cell, std::string_view column, std::string_view sheet,
                        const Table& brafo, std::size_t row) {
-  const Cell number = numeric(cell);
-  if (!number.is_number() || !std::isfinite(number.as_double())) {
-    throw Error(row_context(sheet, brafo, row) + ": la columna \"" + std::string(column) +
-                "\" tiene el valor \"" + plain_text(cell) + "\", que no es un número");
-  }
-  if (number.is_int()) return number.as_int();
-  return static_cast<std::int64_t>(std::trunc(number.as_double()));
+  if (const auto whole = whole_part(numeric(cell))) return *whole;
+  throw Error(row_context(sheet, brafo, row) + ": la columna \"" + std::string(column) +
+              "\" tiene el valor \"" + plain_text(cell) + "\", que no es un número");
 }
 
 // Sets "CRAcal" and "VUcal" from the category and level of each BRAFO row. A

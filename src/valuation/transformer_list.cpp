@@ -7,12 +7,11 @@
 // "FactorTerciario"), not the shares the transformer rule computes.
 #include "valuation/transformer_list.hpp"
 
-#include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "table/error.hpp"
+#include "table/whole_number.hpp"
 #include "valuation/cleaning.hpp"
 #include "valuation/listas_sheets.hpp"
 
@@ -38,11 +37,7 @@ std::string listas_error_place(std::string_view column, std::size_t row) {
 // "NT" of a Listas transformer as a whole number: a fraction loses its
 // fractional part, a text of digits gives its number.
 Cell whole_level(const Cell& nt, std::size_t row) {
-  if (nt.is_int()) return nt;
-  const double limit = static_cast<double>(std::numeric_limits<std::int64_t>::max());
-  if (nt.is_float() && std::isfinite(nt.as_double()) && std::fabs(nt.as_double()) < limit) {
-    return Cell::integer(static_cast<std::int64_t>(std::trunc(nt.as_double())));
-  }
+  if (const auto whole = whole_part(nt)) return Cell::integer(*whole);
   if (nt.is_text()) {
     std::string_view text = nt.as_text();
     const bool negative = !text.empty() && text.front() == '-';

@@ -1,9 +1,11 @@
-// Numeric reading, second character, four-digit form, coalesce and constant.
+// Numeric reading, second character, four-digit forms, whole numbers, coalesce
+// and constant.
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "table/column.hpp"
+#include "table/whole_number.hpp"
 #include "table_test_support.hpp"
 
 namespace brae {
@@ -80,6 +82,54 @@ TEST(FourDigit, Cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.input));
     EXPECT_EQ(shown(four_digit(c.input)), c.expected);
+  }
+}
+
+// Identifiers also come as texts of digits, which count as their number.
+TEST(FourDigit, IdentifiersWrittenAsDigits) {
+  static const FormCase cases[] = {
+      {Cell(7.0), "\"0007\""},
+      {Cell("7"), "\"0007\""},
+      {Cell("0000"), "\"0000\""},
+      {Cell("00123"), "\"0123\""},
+      {Cell("123456789012345678901234"), "\"123456789012345678901234\""},
+      {Cell("-7"), "∅"},
+      {Cell(" 7"), "∅"},
+      {Cell("T-07"), "∅"},
+      {Cell(""), "∅"},
+      {Cell(), "∅"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shown(c.input));
+    EXPECT_EQ(shown(four_digit_identifier(c.input)), c.expected);
+  }
+  EXPECT_TRUE(is_digit_text("0123"));
+  EXPECT_FALSE(is_digit_text(""));
+  EXPECT_FALSE(is_digit_text("12.0"));
+}
+
+TEST(WholeNumber, WholeValueAndWholePart) {
+  constexpr double kTwo63 = 9223372036854775808.0;
+  static const struct {
+    Cell input;
+    std::optional<std::int64_t> value;
+    std::optional<std::int64_t> part;
+  } cases[] = {
+      {Cell(7), 7, 7},
+      {Cell(7.0), 7, 7},
+      {Cell(-2.9), std::nullopt, -2},
+      {Cell(2.5), std::nullopt, 2},
+      {Cell(9007199254740994.0), 9007199254740994, 9007199254740994},
+      {Cell(-kTwo63), std::numeric_limits<std::int64_t>::min(), std::nullopt},
+      {Cell(kTwo63), std::nullopt, std::nullopt},
+      {Cell(std::numeric_limits<double>::infinity()), std::nullopt, std::nullopt},
+      {Cell("7"), std::nullopt, std::nullopt},
+      {Cell(), std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shown(c.input));
+    EXPECT_EQ(whole_value(c.input), c.value);
+    EXPECT_EQ(whole_part(c.input), c.part);
   }
 }
 
