@@ -114,16 +114,8 @@ Table df_cost_inst(const Catalogues& catalogues, const Table& df,
   // The chapter-14 rows, then the chapter-15 rows, each in input order, are
   // joined at once on (chapter, code): a row meets only its own chapter's units.
   const Mask in_chapter15 = chapter15_rows(df);
-  std::vector<std::size_t> order;
-  order.reserve(df.rows());
-  for (std::size_t r = 0; r < df.rows(); ++r) {
-    if (!in_chapter15[r]) order.push_back(r);
-  }
-  const std::size_t chapter14_count = order.size();
-  for (std::size_t r = 0; r < df.rows(); ++r) {
-    if (in_chapter15[r]) order.push_back(r);
-  }
-  Table routed = df.take(order);
+  const std::size_t chapter14_count = df.rows() - in_chapter15.count();
+  Table routed = df.take(order_with_rows_last(in_chapter15));
   Column chapter(routed.rows(), Cell(kChapter14));
   std::fill(chapter.begin() + static_cast<std::ptrdiff_t>(chapter14_count), chapter.end(),
             Cell(kChapter15));

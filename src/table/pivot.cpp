@@ -174,4 +174,9 @@ Table pivot(const Table& table, const PivotSettings& settings) {
   return Table::from_columns(table.name(), std::move(names), std::move(columns), std::move(labels));
 }
 
+Table pivot_columns(const Table& pivoted, const std::vector<std::string>& columns) {
+  if (pivoted.rows() == 0) return Table(pivoted.name(), columns);
+  return pivoted.select(columns);
+}
+
 }  // namespace brae

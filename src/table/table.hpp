@@ -186,10 +186,22 @@ struct PivotSettings {
 //! (count counts non-empty values); absent combinations get the fill value.
 //! Relabelled 0..n-1.
 Table pivot(const Table& table, const PivotSettings& settings);
+//! The given columns of a pivot's result, in that order. A pivot of no rows may
+//! come without its spread columns; it then gives these columns and no rows.
+Table pivot_columns(const Table& pivoted, const std::vector<std::string>& columns);
 //! Group sum: empty keys dropped; a row per key combination, ascending, the keys
 //! then the sum of the values column (empty values count 0).
 Table group_sum(const Table& table, const std::vector<std::string>& keys,
                 const std::string& values);
+
+//! Positions of the rows where the mask holds, in order.
+std::vector<std::size_t> rows_where(const Mask& rows);
+//! The row order that puts the rows of the mask after the others, each part in
+//! its order: given to take() or reorder(), it moves them to the end.
+std::vector<std::size_t> order_with_rows_last(const Mask& rows);
+//! In place: the rows of the mask move after the others, each part keeping its
+//! order and labels.
+void move_rows_to_end(Table& table, const Mask& rows);
 
 enum class Keep { First, Last };
 //! Of rows equal in the given columns (empty equals empty) the first or last

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "table/column_join.hpp"
 #include "table/error.hpp"
-#include "valuation/column_join.hpp"
 #include "valuation/listas_sheets.hpp"
 #include "valuation/substation_base_value.hpp"
 
@@ -104,7 +104,7 @@ Table count_common_module_units(Table df) {
   }
   // A pivot of no rows (every counted unit had an empty key) may come without
   // its columns.
-  Table per_group = counts.rows() == 0 ? Table(counts.name(), kept) : counts.select(kept);
+  Table per_group = pivot_columns(counts, kept);
   for (const auto& [kind, column] : kModuleCounts)
     per_group.rename({{kind, column}});
 
@@ -129,10 +129,7 @@ void add_bays_in_operation(Table& df, const Workbook& listas) {
   const Mask modules =
       unit_type(df, kCommonModule) & eq(df["ActivoReconocidoVerificador"], Cell(1)) &
       investment_types(df, {Cell("I"), Cell("III")}) & lt(df["Fracción costo"], Cell(kWholeCost));
-  std::vector<std::size_t> rows;
-  for (std::size_t row = 0; row < df.rows(); ++row) {
-    if (modules[row]) rows.push_back(row);
-  }
+  const std::vector<std::size_t> rows = rows_where(modules);
   if (rows.empty()) return;
 
   const Table joined = left_join(df.take(rows).select({"IUS", "NT_UC", "Num_Bahias_MC"}), per_pair,

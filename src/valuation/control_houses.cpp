@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "reference/parameters.hpp"
+#include "table/column_join.hpp"
 #include "table/error.hpp"
-#include "valuation/column_join.hpp"
 #include "valuation/listas_sheets.hpp"
 #include "valuation/substation_base_value.hpp"
 
@@ -37,12 +37,6 @@ const std::vector<std::pair<std::string, std::string>> kBayAndCellCounts = {
 
 Mask control_house_rows(const Table& df) {
   return eq(df["TipoUC"], Cell(kControlHouse));
-}
-
-// The columns of a pivot; a pivot of no rows may come without them.
-Table pivot_columns(const Table& pivoted, const std::vector<std::string>& columns) {
-  if (pivoted.rows() == 0) return Table(pivoted.name(), columns);
-  return pivoted.select(columns);
 }
 
 void fill_empty_with_zero(Table& df, const std::string& column) {
@@ -132,16 +126,7 @@ Table place_control_houses(Table df) {
       left_join(df.select({"Tipo Inventario", "IUS"}), levels, {"Tipo Inventario", "IUS"});
 
   df.set_where(houses, "NT", per_row[kSubstationLevel]);
-  std::vector<std::size_t> order;
-  order.reserve(df.rows());
-  for (std::size_t row = 0; row < df.rows(); ++row) {
-    if (!houses[row]) order.push_back(row);
-  }
-  for (std::size_t row = 0; row < df.rows(); ++row) {
-    if (houses[row]) order.push_back(row);
-  }
-  // Reordered column by column, so that the sheet is not held twice.
-  df.reorder(order);
+  move_rows_to_end(df, houses);
   df.relabel();
   return df;
 }

@@ -182,15 +182,10 @@ void set_residual_value(Table& brafo, std::string_view sheet, std::int64_t base_
 // Built in one copy of the sheet rather than a copy per group and a stack.
 Table inventory_then_brafo(const Table& df, const Mask& inventory_rows, const Mask& brafo_rows,
                            const Table& brafo) {
-  std::vector<std::size_t> order;
-  order.reserve(inventory_rows.count() + brafo.rows());
-  for (std::size_t i = 0; i < df.rows(); ++i) {
-    if (inventory_rows[i]) order.push_back(i);
-  }
+  std::vector<std::size_t> order = rows_where(inventory_rows);
   const std::size_t first_brafo = order.size();
-  for (std::size_t i = 0; i < df.rows(); ++i) {
-    if (brafo_rows[i]) order.push_back(i);
-  }
+  const std::vector<std::size_t> brafo_order = rows_where(brafo_rows);
+  order.insert(order.end(), brafo_order.begin(), brafo_order.end());
   Table result = df.take(order);
   for (const std::string& name : brafo.columns()) {
     if (!result.has(name)) result.set(name, Cell());  // a working column: empty above

@@ -95,6 +95,14 @@ TEST(Pivot, EmptyInputAndErrors) {
   Table p = pivot(t, settings);
   EXPECT_EQ(p.rows(), 0u);
   EXPECT_EQ(p.columns(), (Names{"k", "v"}));
+  // A spread pivot of no rows has no spread columns; pivot_columns gives them.
+  Table spread("hoja", {"k", "s", "v"});
+  settings.spread = "s";
+  EXPECT_EQ(pivot_columns(pivot(spread, settings), {"k", "a", "b"}).columns(),
+            (Names{"k", "a", "b"}));
+  const Table one = make_table(
+      "hoja", {{"k", Column{Cell(1)}}, {"s", Column{Cell("a")}}, {"v", Column{Cell(2)}}});
+  EXPECT_EQ(shown_rows(pivot_columns(pivot(one, settings), {"a", "k"})), (Shown{"2 | 1"}));
   settings.spread = "falta";
   EXPECT_THROW(pivot(t, settings), Error);
   Table texts = make_table("hoja", {{"k", Column{Cell(1)}}, {"v", Column{Cell("x")}}});

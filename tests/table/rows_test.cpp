@@ -1,4 +1,4 @@
-// Stack, deduplicate, overlay and label alignment.
+// Stack, row orders from masks, deduplicate, overlay and label alignment.
 #include <gtest/gtest.h>
 
 #include "table/table.hpp"
@@ -28,6 +28,18 @@ TEST(Stack, ColumnsInOrderOfFirstAppearanceAndLabelsUnchanged) {
   EXPECT_EQ(s.labels(), (Labels{0, 1, 7}));
   EXPECT_EQ(shown_rows(stack(b, a)), (Shown{"3.5 | 3 | ∅", "∅ | 1 | \"a\"", "∅ | 2 | \"b\""}));
   EXPECT_EQ(stack(std::vector<const Table*>{}).rows(), 0u);
+}
+
+TEST(RowOrder, TheRowsOfAMaskMoveToTheEnd) {
+  const Mask last{1, 0, 1, 0, 0};
+  EXPECT_EQ(rows_where(last), (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(order_with_rows_last(last), (std::vector<std::size_t>{1, 3, 4, 0, 2}));
+  Table t = make_table("t", {{"x", Column{Cell(1), Cell(2), Cell(3), Cell(4), Cell(5)}}});
+  t.set_labels({10, 11, 12, 13, 14});
+  move_rows_to_end(t, last);
+  EXPECT_EQ(shown(t["x"]), (Shown{"2", "4", "5", "1", "3"}));
+  EXPECT_EQ(t.labels(), (Labels{11, 13, 14, 10, 12}));
+  EXPECT_THROW(move_rows_to_end(t, Mask{1}), Error);
 }
 
 TEST(Deduplicate, FirstOrLastOfEqualRowsKeepingOrderAndLabels) {

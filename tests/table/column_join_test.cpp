@@ -1,15 +1,22 @@
 // join_columns gives exactly the general left join, with the sheet held once.
-#include "valuation/column_join.hpp"
+#include "table/column_join.hpp"
 
 #include <gtest/gtest.h>
 
-#include "test_tables.hpp"
+#include "table_test_support.hpp"
 
-namespace brae::valuation {
+namespace brae {
 namespace {
 
-using testing_tables::expect_same_content;
-using testing_tables::make_table;
+using testing::shown_rows;
+
+Table make_table(const std::string& name, const std::vector<std::string>& columns,
+                 const std::vector<std::vector<Cell>>& rows) {
+  Table table(name, columns);
+  for (const auto& row : rows)
+    table.add_row(row);
+  return table;
+}
 
 TEST(ColumnJoin, GivesTheGeneralLeftJoin) {
   const Table sheet = make_table("formato6_UC_SE", {"IUS", "Año", "Num_Bahias"},
@@ -38,10 +45,11 @@ TEST(ColumnJoin, GivesTheGeneralLeftJoin) {
     Table joined = sheet;
     join_columns(joined, right, {"IUS", "Año"});
     const Table expected = left_join(sheet, right, {"IUS", "Año"});
-    expect_same_content(joined, expected);
+    EXPECT_EQ(joined.columns(), expected.columns());
+    EXPECT_EQ(shown_rows(joined), shown_rows(expected));
     EXPECT_EQ(joined.labels(), expected.labels());
   }
 }
 
 }  // namespace
-}  // namespace brae::valuation
+}  // namespace brae

@@ -1,9 +1,9 @@
 // Left joins of small tables onto a sheet, column by column.
-#include "valuation/column_join.hpp"
+#include "table/column_join.hpp"
 
 #include <algorithm>
 
-namespace brae::valuation {
+namespace brae {
 
 void join_columns(Table& df, const Table& right, const std::vector<std::string>& keys) {
   std::vector<std::string> added;
@@ -25,4 +25,4 @@ void join_columns(Table& df, const Table& right, const std::vector<std::string>&
   df.relabel();
 }
 
-}  // namespace brae::valuation
+}  // namespace brae

@@ -1,9 +1,9 @@
 // A left join that adds columns to a large sheet without copying it.
 //
-// The substation steps join small tables of counts and flags, each unique on
-// its keys, onto every row of the sheet. Joining the whole sheet would hold it
-// twice; joining only its key columns and appending the right side's columns
-// gives the same rows, columns and cells, with the sheet held once.
+// Rules join small tables of counts and flags, each unique on its keys, onto
+// every row of a sheet. Joining the whole sheet would hold it twice; joining
+// only its key columns and appending the right side's columns gives the same
+// rows, columns and cells, with the sheet held once.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@
 
 #include "table/table.hpp"
 
-namespace brae::valuation {
+namespace brae {
 
 //! As `df = left_join(df, right, keys)`, in place: the right table's non-key
 //! columns appended in their order, labels 0..n-1. When `right` repeats a key
@@ -19,4 +19,4 @@ namespace brae::valuation {
 //! join is used, so the result is always the general join's.
 void join_columns(Table& df, const Table& right, const std::vector<std::string>& keys);
 
-}  // namespace brae::valuation
+}  // namespace brae
