@@ -17,9 +17,12 @@
 
 #include "reference/catalogues.hpp"
 #include "reference/input_file.hpp"
+#include "reference/names.hpp"
 #include "table/error.hpp"
 
 namespace brae::reference {
+
+using namespace names;
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -27,7 +30,6 @@ constexpr unsigned char kDelimiter = ';';
 constexpr unsigned char kQuote = '"';
 //! The column read as written whatever its fields look like: the cleaning of
 //! the valuation turns its "12.345.678,9" form into a number.
-constexpr std::string_view kTextColumn = "ValorInstalado";
 
 std::string quoted(const std::filesystem::path& path) {
   return "\"" + path.string() + "\"";
@@ -244,7 +246,7 @@ Table parse_catalogue(std::string_view contents, const std::filesystem::path& pa
                     "\" en su encabezado");
       }
     }
-    table.set(name, typed_column(records.columns[c], name == kTextColumn));
+    table.set(name, typed_column(records.columns[c], name == kValorInstalado));
   }
   return table;
 }

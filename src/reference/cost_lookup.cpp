@@ -12,14 +12,13 @@
 #include <string>
 
 #include "reference/catalogues.hpp"
+#include "reference/names.hpp"
 #include "table/error.hpp"
 
 namespace brae::reference {
-namespace {
 
-constexpr std::string_view kCodeColumn = "Unidad Constructiva";
-constexpr std::string_view kStrColumn = "STR construcción";
-constexpr std::string_view kStrMarker = "*S*";
+using namespace names;
+namespace {
 //! The chapter a row is routed to, a join key that lives only inside the
 //! lookup. Its leading control character cannot occur in a workbook's column
 //! name (xlsx text excludes it), so it never meets an inventory column.
@@ -37,25 +36,24 @@ struct SheetColumns {
 //! The catalogue columns attached for each sheet that has a set of its own.
 const std::vector<SheetColumns>& sheet_column_sets() {
   static const std::vector<SheetColumns> sets = {
-      {"formato4_UC_transformadores",
-       {"Unidad Constructiva", "CostoInstalacion", "ValorUnitMVA", "Categoria", "DescripcionUC"}},
-      {"formato5_UC_compensaciones",
-       {"Unidad Constructiva", "CostoInstalacion", "Categoria", "DescripcionUC"}},
-      {"formato6_UC_SE",
-       {"Unidad Constructiva", "ValorInstalado", "Categoria", "DescripcionUC", "TipoUC",
-        "Configuracion", "AreaReconocida", "TipoBahiaCelda", "TipoBahiaCeldaMC"}},
-      {"formato7_UC_lineas",
-       {"Unidad Constructiva", "ValorInstalado", "Categoria", "DescripcionUC", "TipoLinea",
-        "EsConductor"}},
-      {"formato10_CC", {"Unidad Constructiva", "ValorInstalado", "Categoria", "AreaReconocida"}},
+      {kHojaTransformadores,
+       {kUnidadConstructiva, kCostoInstalacion, kValorUnitMVA, kCategoria, kDescripcionUC}},
+      {kHojaCompensaciones, {kUnidadConstructiva, kCostoInstalacion, kCategoria, kDescripcionUC}},
+      {kHojaUCSE,
+       {kUnidadConstructiva, kValorInstalado, kCategoria, kDescripcionUC, kTipoUC, kConfiguracion,
+        kAreaReconocida, kTipoBahiaCelda, kTipoBahiaCeldaMC}},
+      {kHojaLineas,
+       {kUnidadConstructiva, kValorInstalado, kCategoria, kDescripcionUC, kTipoLinea,
+        kEsConductor}},
+      {kHojaCC, {kUnidadConstructiva, kValorInstalado, kCategoria, kAreaReconocida}},
   };
   return sets;
 }
 
 //! Every other sheet, "formato8_UC_eq_linea" included, and a call without sheet.
 const std::vector<std::string>& default_column_set() {
-  static const std::vector<std::string> columns = {"Unidad Constructiva", "ValorInstalado",
-                                                   "Categoria"};
+  static const std::vector<std::string> columns = {kUnidadConstructiva, kValorInstalado,
+                                                   kCategoria};
   return columns;
 }
 
@@ -87,7 +85,7 @@ Table with_chapter(Table catalogue, int chapter) {
 
 void require_inventory_columns(const Table& df, std::optional<std::string_view> sheet) {
   const std::string sheet_name = sheet ? std::string(*sheet) : df.name();
-  for (std::string_view column : {kCodeColumn, kStrColumn}) {
+  for (std::string_view column : {kUnidadConstructiva, kSTRConstruccion}) {
     if (!df.has(column)) {
       throw Error("la hoja \"" + sheet_name + "\" no tiene la columna \"" + std::string(column) +
                   "\"");
@@ -98,7 +96,8 @@ void require_inventory_columns(const Table& df, std::optional<std::string_view> 
 //! Rows of chapter 15: "*S*" and a code of level 4, 5 or 6.
 Mask chapter15_rows(const Table& df) {
   static const std::vector<Cell> str_levels = {Cell("4"), Cell("5"), Cell("6")};
-  return eq(df[kStrColumn], Cell(kStrMarker)) & isin(second_char(df[kCodeColumn]), str_levels);
+  return eq(df[kSTRConstruccion], Cell(kSTR_S)) &
+         isin(second_char(df[kUnidadConstructiva]), str_levels);
 }
 
 }  // namespace
@@ -121,7 +120,7 @@ Table df_cost_inst(const Catalogues& catalogues, const Table& df,
             Cell(kChapter15));
   routed.set(kChapterKey, std::move(chapter));
 
-  Table result = left_join(routed, units, {kChapterKey, std::string(kCodeColumn)});
+  Table result = left_join(routed, units, {kChapterKey, std::string(kUnidadConstructiva)});
   result.drop(kChapterKey);
   result.set_name(df.name());
   return result;

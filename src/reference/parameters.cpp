@@ -10,9 +10,12 @@
 
 #include <algorithm>
 
+#include "reference/names.hpp"
 #include "table/error.hpp"
 
 namespace brae::reference {
+
+using namespace names;
 namespace {
 
 // Levels 0..4 of one CRA row, in order; std::nullopt marks a level the row lacks.
@@ -31,12 +34,9 @@ Data build_data() {
   const std::optional<Cell> absent = std::nullopt;
   const Cell empty;
   Data d;
-  d.formatos_inv = {"formato1_proyectosInversion", "formato2_basicaSE",
-                    "formato3_basicaLineas",       "formato4_UC_transformadores",
-                    "formato5_UC_compensaciones",  "formato6_UC_SE",
-                    "formato7_UC_lineas",          "formato8_UC_eq_linea",
-                    "formato9_UC_equipos_SE",      "formato10_CC",
-                    "formato11_trafos_N1",         "formato12_redes_N1"};
+  d.formatos_inv = {kHojaProyectos,      kHojaBasicaSE, kHojaBasicaLineas, kHojaTransformadores,
+                    kHojaCompensaciones, kHojaUCSE,     kHojaLineas,       kHojaEqLinea,
+                    kHojaEquiposSE,      kHojaCC,       kHojaTrafosN1,     kHojaRedesN1};
   d.year_map_dict = {{2019, "Año1"}, {2020, "Año2"}, {2021, "Año3"}, {2022, "Año4"},
                      {2023, "Año5"}, {2024, "Año6"}, {2025, "Año7"}};
   d.parametros_015 = {
@@ -44,13 +44,13 @@ Data build_data() {
       {"FTR_12", Cell(1.08)},
       {"FTR_34", Cell(1)},
       {"RPP_VACNI", Cell(1)},
-      {"area_casa_control", Cell("AreaReconocida")},
+      {"area_casa_control", Cell(kAreaReconocida)},
       {"factor_conductores", Cell(3)},
       {"AG4", Cell(75)},
       {"AG3", Cell(56.25)},
       {"ABh", Cell(11.25)},
       {"ACe", Cell(75)},
-      {"Factor44", Cell(1.17)},
+      {kFactor44, Cell(1.17)},
       {"R_BRT", Cell(6.9)},
       {"IPP_2017", Cell(113.41)},
       {"IPP_2007", Cell(82.95)},

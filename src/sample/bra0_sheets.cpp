@@ -1,12 +1,15 @@
 // The sample BRA0: one sheet per UC sheet, the columns the cross-reference reads.
 #include "sample/bra0_sheets.hpp"
 
+#include "reference/names.hpp"
 #include "sample/sheet_builder.hpp"
 #include "sample/sheet_units.hpp"
 #include "sample/transformer_design.hpp"
 #include "sample/uc_sheet.hpp"
 
 namespace brae::sample {
+
+using namespace reference::names;
 
 namespace {
 
@@ -15,35 +18,35 @@ namespace {
 constexpr std::size_t kPlantedBays = 3;
 
 std::vector<std::string> bra0_columns(int sheet) {
-  std::vector<std::string> columns = {"IUA", "Unidad Constructiva", "Tipo Inventario"};
-  if (sheet <= kControlCentre) columns.emplace_back("Tipo inversión");
+  std::vector<std::string> columns = {kIUA, kUnidadConstructiva, kTipoInventario};
+  if (sheet <= kControlCentre) columns.emplace_back(kTipoInversion);
   switch (sheet) {
     case kTransformers:
-      columns.insert(columns.end(), {"IUS", "Código transformador", "Capacidad", "Porcentaje uso",
-                                     "Potencia baja 1", "Potencia baja 2", "Nivel alta",
-                                     "Nivel baja 1", "Nivel baja 2", "Relación Transformación",
-                                     "FactorSecundario", "FactorTerciario"});
+      columns.insert(columns.end(),
+                     {kIUS, kCodigoTransformador, kCapacidad, kPorcentajeUso, kPotenciaBaja1,
+                      kPotenciaBaja2, kNivelAlta, kNivelBaja1, kNivelBaja2, kRelacionTransformacion,
+                      kFactorSecundario, kFactorTerciario});
       break;
     case kCompensations:
-      columns.insert(columns.end(), {"IUS", "Capacidad"});
+      columns.insert(columns.end(), {kIUS, kCapacidad});
       break;
     case kSubstationUnits:
-      columns.insert(columns.end(), {"IUS", "TipoUC"});
+      columns.insert(columns.end(), {kIUS, kTipoUC});
       break;
     case kLineUnits:
-      columns.insert(columns.end(), {"IUL", "Factor44"});
+      columns.insert(columns.end(), {kIUL, kFactor44});
       break;
     case kLineEquipment:
-      columns.emplace_back("IUL");
+      columns.emplace_back(kIUL);
       break;
     case kSubstationEquipment:
     case kControlCentre:
-      columns.emplace_back("IUS");
+      columns.emplace_back(kIUS);
       break;
     default:
       break;
   }
-  columns.emplace_back("Año entrada operación");
+  columns.emplace_back(kAnoEntrada);
   return columns;
 }
 
@@ -56,8 +59,8 @@ Cell bra0_identifier(int sheet, std::size_t row) {
 }
 
 Cell bra0_type(Random& rng, std::size_t row) {
-  if (OperatorPlan::bra0_is_crifo(row)) return Cell("CRIFO");
-  return Cell(rng.percent(80) ? "INVA" : "INVTR");
+  if (OperatorPlan::bra0_is_crifo(row)) return Cell(kCRIFO);
+  return Cell(rng.percent(80) ? kINVA : kINVTR);
 }
 
 // The substation units of the planted rows: the old control house and the bays
@@ -88,17 +91,17 @@ Table bra0_sheet(const OperatorPlan& plan, int sheet) {
   const CodePool control_centre = control_centre_pool(plan.codes());
   const std::size_t rows = plan.bra0_rows(sheet);
   SheetBuilder builder(sheet_name(sheet), bra0_columns(sheet), rows);
-  Column& iua = builder.column("IUA");
-  Column& code = builder.column("Unidad Constructiva");
-  Column& tipo = builder.column("Tipo Inventario");
-  Column& entry = builder.column("Año entrada operación");
+  Column& iua = builder.column(kIUA);
+  Column& code = builder.column(kUnidadConstructiva);
+  Column& tipo = builder.column(kTipoInventario);
+  Column& entry = builder.column(kAnoEntrada);
 
   for (std::size_t row = 0; row < rows; ++row) {
     iua.push_back(bra0_identifier(sheet, row));
     tipo.push_back(bra0_type(rng, row));
     entry.push_back(Cell::integer(row == 0 ? kBaseYear : rng.between(kFirstYear, kBaseYear)));
     if (sheet <= kControlCentre)
-      builder.column("Tipo inversión").push_back(rng.pick(investment_types()));
+      builder.column(kTipoInversion).push_back(rng.pick(investment_types()));
     std::int64_t ius = rng.between(1, plan.substations());
     const std::int64_t iul = rng.between(1, plan.lines());
     switch (sheet) {
@@ -106,45 +109,45 @@ Table bra0_sheet(const OperatorPlan& plan, int sheet) {
         const TransformerDesign design =
             draw_transformer(rng, units, ius, OperatorPlan::substation_level(ius));
         code.push_back(design.unit.code);
-        builder.column("IUS").push_back(Cell::integer(ius));
-        builder.column("Porcentaje uso").push_back(Cell::integer(100));
+        builder.column(kIUS).push_back(Cell::integer(ius));
+        builder.column(kPorcentajeUso).push_back(Cell::integer(100));
         push_technical_columns(builder, design);
         break;
       }
       case kCompensations:
         code.push_back(compensation_unit(rng, units, OperatorPlan::substation_level(ius)).code);
-        builder.column("IUS").push_back(Cell::integer(ius));
-        builder.column("Capacidad").push_back(Cell::integer(5 * rng.between(1, 8)));
+        builder.column(kIUS).push_back(Cell::integer(ius));
+        builder.column(kCapacidad).push_back(Cell::integer(5 * rng.between(1, 8)));
         break;
       case kSubstationUnits: {
         const SubstationUnit unit = bra0_substation_unit(rng, units, row, ius);
         code.push_back(unit.unit.code);
-        builder.column("IUS").push_back(Cell::integer(ius));
-        builder.column("TipoUC").push_back(unit.tipo_uc);
+        builder.column(kIUS).push_back(Cell::integer(ius));
+        builder.column(kTipoUC).push_back(unit.tipo_uc);
         if (row == 0) entry.back() = Cell::integer(kOldHouseYear);
         break;
       }
       case kLineUnits: {
         const LineKind kind = draw_line_kind(rng);
         code.push_back(line_unit(rng, units, kind, OperatorPlan::line_level(iul)).code);
-        builder.column("IUL").push_back(Cell::integer(iul));
+        builder.column(kIUL).push_back(Cell::integer(iul));
         const bool underground_44 = is_underground(kind) && OperatorPlan::line_voltage(iul) == 44.0;
-        builder.column("Factor44")
-            .push_back(underground_44 ? Cell::fraction(1.17) : Cell::integer(1));
+        builder.column(kFactor44).push_back(underground_44 ? Cell::fraction(1.17)
+                                                           : Cell::integer(1));
         break;
       }
       case kLineEquipment:
         code.push_back(line_equipment_unit(rng, units, OperatorPlan::line_level(iul)).code);
-        builder.column("IUL").push_back(Cell::integer(iul));
+        builder.column(kIUL).push_back(Cell::integer(iul));
         break;
       case kSubstationEquipment:
         code.push_back(
             substation_equipment_unit(rng, units, OperatorPlan::substation_level(ius)).code);
-        builder.column("IUS").push_back(Cell::integer(ius));
+        builder.column(kIUS).push_back(Cell::integer(ius));
         break;
       case kControlCentre:
         code.push_back(control_centre_unit(rng, control_centre).code);
-        builder.column("IUS").push_back(Cell::integer(ius));
+        builder.column(kIUS).push_back(Cell::integer(ius));
         break;
       case kDistributionTransformers:
         code.push_back(distribution_transformer_unit(rng, units).code);

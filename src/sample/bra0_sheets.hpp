@@ -13,14 +13,15 @@
 // operacion") of the BRA0's rows of other types than "CRIFO".
 #pragma once
 
+#include "reference/names.hpp"
 #include "sample/operator_plan.hpp"
 #include "table/workbook.hpp"
 
 namespace brae::sample {
 
-inline constexpr const char* kListasTransformers = "f4_UC_trafos";
-inline constexpr const char* kListasControlHouses = "CasasControl";
-inline constexpr const char* kListasBays = "Bh y Ce en operacion";
+inline constexpr const char* kListasTransformers = reference::names::kListasTransformers;
+inline constexpr const char* kListasControlHouses = reference::names::kListasControlHouses;
+inline constexpr const char* kListasBays = reference::names::kListasBaysInOperation;
 
 Workbook make_bra0(const OperatorPlan& plan);
 Workbook make_listas(const Workbook& bra0);

@@ -1,10 +1,13 @@
 // Pools of catalogue codes by chapter and catalogue fields (see the header).
 #include "sample/catalogue_codes.hpp"
 
+#include "reference/names.hpp"
 #include "table/error.hpp"
 #include "table/whole_number.hpp"
 
 namespace brae::sample {
+
+using namespace reference::names;
 
 namespace {
 
@@ -34,21 +37,21 @@ std::string describe(Chapter chapter, const UnitFilter& filter) {
 
 Chapter chapter_of(std::string_view str_construccion, char level) noexcept {
   const bool str_level = level == '4' || level == '5' || level == '6';
-  return str_construccion == "*S*" && str_level ? Chapter::Str : Chapter::General;
+  return str_construccion == kSTR_S && str_level ? Chapter::Str : Chapter::General;
 }
 
 CatalogueCodes::CatalogueCodes(const reference::Catalogues& catalogues)
     : general_(units_of(catalogues.UC_cap14_df)), str_(units_of(catalogues.UC_cap15_df)) {}
 
 std::vector<CatalogueCodes::Unit> CatalogueCodes::units_of(const Table& catalogue) {
-  catalogue.require({"Unidad Constructiva", "Categoria", "TipoUC", "TipoBahiaCeldaMC", "TipoLinea",
-                     "EsConductor"});
-  const Column& codes = catalogue["Unidad Constructiva"];
-  const Column& categorias = catalogue["Categoria"];
-  const Column& tipos = catalogue["TipoUC"];
-  const Column& mc = catalogue["TipoBahiaCeldaMC"];
-  const Column& lineas = catalogue["TipoLinea"];
-  const Column& conductores = catalogue["EsConductor"];
+  catalogue.require(
+      {kUnidadConstructiva, kCategoria, kTipoUC, kTipoBahiaCeldaMC, kTipoLinea, kEsConductor});
+  const Column& codes = catalogue[kUnidadConstructiva];
+  const Column& categorias = catalogue[kCategoria];
+  const Column& tipos = catalogue[kTipoUC];
+  const Column& mc = catalogue[kTipoBahiaCeldaMC];
+  const Column& lineas = catalogue[kTipoLinea];
+  const Column& conductores = catalogue[kEsConductor];
   std::vector<Unit> units;
   units.reserve(catalogue.rows());
   for (std::size_t row = 0; row < catalogue.rows(); ++row) {

@@ -10,12 +10,15 @@
 // text of digits and a quantity that is not a number.
 #include <string>
 
+#include "reference/names.hpp"
 #include "sample/catalogue_codes.hpp"
 #include "sample/inventory_sheets.hpp"
 #include "sample/sheet_units.hpp"
 #include "sample/uc_sheet.hpp"
 
 namespace brae::sample {
+
+using namespace reference::names;
 
 namespace {
 
@@ -25,16 +28,14 @@ Cell line_name(std::int64_t iul) {
 
 void write_basic_line(SheetBuilder& sheet, Random& rng, Cell iul, std::int64_t line,
                       bool with_voltage) {
-  sheet.column("IUL").push_back(std::move(iul));
-  sheet.column("Tipo Inventario").push_back(Cell(rng.percent(85) ? "INVA" : "INVTR"));
+  sheet.column(kIUL).push_back(std::move(iul));
+  sheet.column(kTipoInventario).push_back(Cell(rng.percent(85) ? kINVA : kINVTR));
   sheet.column("Nombre").push_back(line_name(line));
   if (with_voltage) {
-    sheet.column("Tensión de operación")
-        .push_back(Cell::fraction(OperatorPlan::line_voltage(line)));
+    sheet.column(kTensionOperacion).push_back(Cell::fraction(OperatorPlan::line_voltage(line)));
   }
-  sheet.column("Nivel").push_back(Cell::integer(OperatorPlan::line_level(line)));
-  sheet.column("Año entrada operación")
-      .push_back(Cell::integer(rng.between(kFirstYear, kLastYear)));
+  sheet.column(kNivel).push_back(Cell::integer(OperatorPlan::line_level(line)));
+  sheet.column(kAnoEntrada).push_back(Cell::integer(rng.between(kFirstYear, kLastYear)));
   sheet.end_row();
 }
 
@@ -49,8 +50,7 @@ struct LineRow {
 Table make_basic_lines(const OperatorPlan& plan) {
   Random rng = plan.stream(kBasicLines);
   SheetBuilder sheet(sheet_name(kBasicLines),
-                     {"IUL", "Tipo Inventario", "Nombre", "Tensión de operación", "Nivel",
-                      "Año entrada operación"},
+                     {kIUL, kTipoInventario, "Nombre", kTensionOperacion, kNivel, kAnoEntrada},
                      static_cast<std::size_t>(plan.lines()) + 1);
   for (std::int64_t line = 1; line <= plan.lines(); ++line) {
     if (line == kLineListedTwice) write_basic_line(sheet, rng, Cell::integer(line), line, false);
@@ -62,26 +62,23 @@ Table make_basic_lines(const OperatorPlan& plan) {
 }
 
 Table make_line_units(const OperatorPlan& plan) {
-  UcSheet sheet(plan, kLineUnits, {"IUL", "Cantidad", "Numero de conductores", "CR"});
+  UcSheet sheet(plan, kLineUnits, {kIUL, kCantidad, kNumeroConductores, kCR});
   Random rng = plan.stream(kLineUnits);
   UnitPicker units(plan.codes());
 
   auto write = [&](const Identity& who, const LineRow& line, std::optional<std::int64_t> entry) {
     sheet.common(rng, who, line.unit.code, line.unit.str, entry);
-    sheet.column("IUL").push_back(line.iul);
+    sheet.column(kIUL).push_back(line.iul);
     if (line.conductor) {
-      sheet.column("Cantidad")
-          .push_back(Cell::fraction(static_cast<double>(rng.between(10, 2000)) / 100));
+      sheet.column(kCantidad).push_back(
+          Cell::fraction(static_cast<double>(rng.between(10, 2000)) / 100));
       const std::uint64_t draw = rng.below(10);
-      sheet.column("Numero de conductores")
-          .push_back(Cell::integer(draw < 7   ? 3
-                                   : draw < 9 ? 6
-                                              : 1));
+      sheet.column(kNumeroConductores).push_back(Cell::integer(draw < 7 ? 3 : draw < 9 ? 6 : 1));
     } else {
-      sheet.column("Cantidad").push_back(Cell::integer(rng.between(1, 10)));
+      sheet.column(kCantidad).push_back(Cell::integer(rng.between(1, 10)));
     }
     if (who.brafo()) {
-      sheet.column("CR").push_back(Cell::integer(rng.between(10, 900) * 1'000'000));
+      sheet.column(kCR).push_back(Cell::integer(rng.between(10, 900) * 1'000'000));
     }
     sheet.end_row();
   };
@@ -97,29 +94,29 @@ Table make_line_units(const OperatorPlan& plan) {
   write_planted_rows(sheet, kLineUnits, row);
 
   IdentityDraw& ids = sheet.ids();
-  write(ids.inventory("INVA"), drawn(kLine44kV, LineKind::UndergroundConductor), std::nullopt);
-  write(ids.inventory("INVTR"), drawn(kLine44kV, LineKind::UndergroundFitting), std::nullopt);
+  write(ids.inventory(kINVA), drawn(kLine44kV, LineKind::UndergroundConductor), std::nullopt);
+  write(ids.inventory(kINVTR), drawn(kLine44kV, LineKind::UndergroundFitting), std::nullopt);
   write(ids.brafo_nowhere(), drawn(kLine44kV, LineKind::UndergroundConductor), std::nullopt);
-  write(ids.inventory("INVA"), drawn(kLine34kV, LineKind::UndergroundConductor), std::nullopt);
-  write(ids.inventory("INVA"), drawn(kLine44kV, LineKind::AerialConductor), std::nullopt);
+  write(ids.inventory(kINVA), drawn(kLine34kV, LineKind::UndergroundConductor), std::nullopt);
+  write(ids.inventory(kINVA), drawn(kLine44kV, LineKind::AerialConductor), std::nullopt);
   for (const std::int64_t line : {kLine44kV, kLineWithoutVoltage, kLineListedTwice}) {
     // "N4L93" takes its line's level, whatever the level digit of its code.
     LineRow level_of_line{{Cell(kLineLevelConductor), kNotStr}, true, Cell::integer(line)};
-    write(ids.inventory("INVA"), level_of_line, std::nullopt);
+    write(ids.inventory(kINVA), level_of_line, std::nullopt);
   }
   {
     LineRow text_iul = drawn(kLineWithTextIul, LineKind::AerialConductor);
     text_iul.iul = Cell("000" + std::to_string(kLineWithTextIul));
-    write(ids.inventory("INVA"), text_iul, std::nullopt);
+    write(ids.inventory(kINVA), text_iul, std::nullopt);
   }
-  write(ids.inventory("INVA"), drawn(kLineListedTwice, LineKind::AerialConductor), std::nullopt);
-  sheet.column("Numero de conductores").back() = Cell();
-  write(ids.inventory("INVA"), drawn(kLineListedTwice, LineKind::AerialFitting), std::nullopt);
-  sheet.column("Cantidad").back() = Cell("dos");
+  write(ids.inventory(kINVA), drawn(kLineListedTwice, LineKind::AerialConductor), std::nullopt);
+  sheet.column(kNumeroConductores).back() = Cell();
+  write(ids.inventory(kINVA), drawn(kLineListedTwice, LineKind::AerialFitting), std::nullopt);
+  sheet.column(kCantidad).back() = Cell("dos");
   {
     LineRow unlisted = drawn(kLineListedTwice, LineKind::AerialFitting);
     unlisted.unit = {Cell(kUnlistedLineUnit), kNotStr};
-    write(ids.inventory("INVTR"), unlisted, std::nullopt);
+    write(ids.inventory(kINVTR), unlisted, std::nullopt);
   }
   write_random_rows(sheet, rng, plan.random_rows(kLineUnits), row);
   return sheet.build();

@@ -6,16 +6,19 @@
 #include <string>
 #include <utility>
 
+#include "reference/names.hpp"
 #include "sample/bra0_sheets.hpp"
 #include "sample/sheet_builder.hpp"
 #include "sample/transformer_design.hpp"
 
 namespace brae::sample {
 
+using namespace reference::names;
+
 namespace {
 
 bool is_crifo(const Cell& tipo) {
-  return tipo.is_text() && tipo.as_text() == "CRIFO";
+  return tipo.is_text() && tipo.as_text() == kCRIFO;
 }
 
 bool is_text(const Cell& cell, std::string_view text) {
@@ -31,47 +34,44 @@ std::int64_t folded_level(const Cell& code) {
 }
 
 Table listas_transformers(const Table& bra0_transformers) {
-  SheetBuilder builder(
-      kListasTransformers,
-      {"IUA", "NT", "Nivel alta", "Nivel baja 1", "Nivel baja 2", "FactorSecundario",
-       "FactorTerciario", "TipoNivel", "Código transformador", "Capacidad"},
-      bra0_transformers.rows());
-  const Column& tipo = bra0_transformers["Tipo Inventario"];
+  SheetBuilder builder(kListasTransformers,
+                       {kIUA, kNT, kNivelAlta, kNivelBaja1, kNivelBaja2, kFactorSecundario,
+                        kFactorTerciario, kTipoNivel, kCodigoTransformador, kCapacidad},
+                       bra0_transformers.rows());
+  const Column& tipo = bra0_transformers[kTipoInventario];
   for (std::size_t row = 0; row < bra0_transformers.rows(); ++row) {
     if (is_crifo(tipo[row])) continue;
     TransformerDesign design;
-    design.nivel_alta = bra0_transformers.at(row, "Nivel alta");
-    design.nivel_baja_1 = bra0_transformers.at(row, "Nivel baja 1");
-    design.nivel_baja_2 = bra0_transformers.at(row, "Nivel baja 2");
-    builder.column("IUA").push_back(bra0_transformers.at(row, "IUA"));
-    builder.column("NT").push_back(design.nt());
-    builder.column("Nivel alta").push_back(design.nivel_alta);
-    builder.column("Nivel baja 1").push_back(design.nivel_baja_1);
-    builder.column("Nivel baja 2").push_back(design.nivel_baja_2);
-    builder.column("FactorSecundario").push_back(bra0_transformers.at(row, "FactorSecundario"));
-    builder.column("FactorTerciario").push_back(bra0_transformers.at(row, "FactorTerciario"));
-    builder.column("TipoNivel").push_back(design.tipo_nivel());
-    builder.column("Código transformador")
-        .push_back(bra0_transformers.at(row, "Código transformador"));
-    builder.column("Capacidad").push_back(bra0_transformers.at(row, "Capacidad"));
+    design.nivel_alta = bra0_transformers.at(row, kNivelAlta);
+    design.nivel_baja_1 = bra0_transformers.at(row, kNivelBaja1);
+    design.nivel_baja_2 = bra0_transformers.at(row, kNivelBaja2);
+    builder.column(kIUA).push_back(bra0_transformers.at(row, kIUA));
+    builder.column(kNT).push_back(design.nt());
+    builder.column(kNivelAlta).push_back(design.nivel_alta);
+    builder.column(kNivelBaja1).push_back(design.nivel_baja_1);
+    builder.column(kNivelBaja2).push_back(design.nivel_baja_2);
+    builder.column(kFactorSecundario).push_back(bra0_transformers.at(row, kFactorSecundario));
+    builder.column(kFactorTerciario).push_back(bra0_transformers.at(row, kFactorTerciario));
+    builder.column(kTipoNivel).push_back(design.tipo_nivel());
+    builder.column(kCodigoTransformador).push_back(bra0_transformers.at(row, kCodigoTransformador));
+    builder.column(kCapacidad).push_back(bra0_transformers.at(row, kCapacidad));
     builder.end_row();
   }
   return builder.build();
 }
 
 Table listas_control_houses(const Table& bra0_units) {
-  SheetBuilder builder(kListasControlHouses,
-                       {"IUS", "Año entrada operación", "IUA", "Unidad Constructiva"}, 16);
-  const Column& tipo = bra0_units["Tipo Inventario"];
-  const Column& tipo_uc = bra0_units["TipoUC"];
+  SheetBuilder builder(kListasControlHouses, {kIUS, kAnoEntrada, kIUA, kUnidadConstructiva}, 16);
+  const Column& tipo = bra0_units[kTipoInventario];
+  const Column& tipo_uc = bra0_units[kTipoUC];
   for (std::size_t row = 0; row < bra0_units.rows(); ++row) {
-    if (is_crifo(tipo[row]) || !is_text(tipo_uc[row], "CasaControl")) continue;
-    const Cell& ius = bra0_units.at(row, "IUS");
+    if (is_crifo(tipo[row]) || !is_text(tipo_uc[row], kCasaControl)) continue;
+    const Cell& ius = bra0_units.at(row, kIUS);
     const bool as_text = ius.is_int() && ius.as_int() == kSubstationWithTextIus;
-    builder.column("IUS").push_back(as_text ? Cell("000" + std::to_string(ius.as_int())) : ius);
-    builder.column("Año entrada operación").push_back(bra0_units.at(row, "Año entrada operación"));
-    builder.column("IUA").push_back(bra0_units.at(row, "IUA"));
-    builder.column("Unidad Constructiva").push_back(bra0_units.at(row, "Unidad Constructiva"));
+    builder.column(kIUS).push_back(as_text ? Cell("000" + std::to_string(ius.as_int())) : ius);
+    builder.column(kAnoEntrada).push_back(bra0_units.at(row, kAnoEntrada));
+    builder.column(kIUA).push_back(bra0_units.at(row, kIUA));
+    builder.column(kUnidadConstructiva).push_back(bra0_units.at(row, kUnidadConstructiva));
     builder.end_row();
   }
   return builder.build();
@@ -79,24 +79,24 @@ Table listas_control_houses(const Table& bra0_units) {
 
 Table listas_bays(const Table& bra0_units) {
   std::map<std::pair<std::int64_t, std::int64_t>, std::pair<std::int64_t, std::int64_t>> counts;
-  const Column& tipo = bra0_units["Tipo Inventario"];
-  const Column& tipo_uc = bra0_units["TipoUC"];
+  const Column& tipo = bra0_units[kTipoInventario];
+  const Column& tipo_uc = bra0_units[kTipoUC];
   for (std::size_t row = 0; row < bra0_units.rows(); ++row) {
     if (is_crifo(tipo[row])) continue;
-    const bool bay = is_text(tipo_uc[row], "Bahia") || is_text(tipo_uc[row], "Bahia_Trafo") ||
-                     is_text(tipo_uc[row], "Bahia_Trafo_STN");
-    const bool cell = is_text(tipo_uc[row], "Celda") || is_text(tipo_uc[row], "Celda_Trafo");
+    const bool bay = is_text(tipo_uc[row], kBahia) || is_text(tipo_uc[row], kBahiaTrafo) ||
+                     is_text(tipo_uc[row], kBahiaTrafoSTN);
+    const bool cell = is_text(tipo_uc[row], kCelda) || is_text(tipo_uc[row], kCeldaTrafo);
     if (!bay && !cell) continue;
-    const Cell& ius = bra0_units.at(row, "IUS");
-    auto& count = counts[{ius.as_int(), folded_level(bra0_units.at(row, "Unidad Constructiva"))}];
+    const Cell& ius = bra0_units.at(row, kIUS);
+    auto& count = counts[{ius.as_int(), folded_level(bra0_units.at(row, kUnidadConstructiva))}];
     (bay ? count.first : count.second) += 1;
   }
-  SheetBuilder builder(kListasBays, {"IUS", "NT_UC", "Num_Bahias", "Num_Celdas"}, counts.size());
+  SheetBuilder builder(kListasBays, {kIUS, kNT_UC, kNumBahias, kNumCeldas}, counts.size());
   for (const auto& [key, count] : counts) {
-    builder.column("IUS").push_back(Cell::integer(key.first));
-    builder.column("NT_UC").push_back(Cell::integer(key.second));
-    builder.column("Num_Bahias").push_back(Cell::integer(count.first));
-    builder.column("Num_Celdas").push_back(Cell::integer(count.second));
+    builder.column(kIUS).push_back(Cell::integer(key.first));
+    builder.column(kNT_UC).push_back(Cell::integer(key.second));
+    builder.column(kNumBahias).push_back(Cell::integer(count.first));
+    builder.column(kNumCeldas).push_back(Cell::integer(count.second));
     builder.end_row();
   }
   return builder.build();

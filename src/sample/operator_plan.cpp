@@ -1,10 +1,14 @@
 // Sizes, network layout and identifier ranges of the sample operator.
 #include "sample/operator_plan.hpp"
 
+#include "reference/names.hpp"
+
 #include <algorithm>
 #include <array>
 
 namespace brae::sample {
+
+using namespace reference::names;
 
 namespace {
 
@@ -28,12 +32,9 @@ constexpr std::int64_t kUnmatchedOffset = 8'000'000;
 constexpr std::size_t kCrifoEvery = 11;
 
 constexpr std::array<const char*, 12> kSheetNames = {
-    "formato1_proyectosInversion", "formato2_basicaSE",
-    "formato3_basicaLineas",       "formato4_UC_transformadores",
-    "formato5_UC_compensaciones",  "formato6_UC_SE",
-    "formato7_UC_lineas",          "formato8_UC_eq_linea",
-    "formato9_UC_equipos_SE",      "formato10_CC",
-    "formato11_trafos_N1",         "formato12_redes_N1"};
+    kHojaProyectos,      kHojaBasicaSE, kHojaBasicaLineas, kHojaTransformadores,
+    kHojaCompensaciones, kHojaUCSE,     kHojaLineas,       kHojaEqLinea,
+    kHojaEquiposSE,      kHojaCC,       kHojaTrafosN1,     kHojaRedesN1};
 
 }  // namespace
 

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 
+#include "reference/names.hpp"
 #include "sample/uc_sheet.hpp"
 
 namespace brae::sample {
+
+using namespace reference::names;
 
 namespace {
 
@@ -18,7 +21,6 @@ constexpr long long kSubstationEquipmentCategory = 5;
 constexpr long long kAerialLineCategory = 7;
 constexpr long long kUndergroundLineCategory = 8;
 constexpr long long kLineEquipmentCategory = 9;
-constexpr long long kControlCentreCategory = 10;
 constexpr long long kDistributionTransformerCategory = 11;
 constexpr long long kNetworkCategory = 12;
 constexpr int kDistributionLevel = 1;
@@ -49,43 +51,43 @@ SubstationKind draw_substation_kind(Random& rng) {
 SubstationUnit substation_unit(Random& rng, UnitPicker& units, SubstationKind kind, int level,
                                Construction construction) {
   const bool cell_level = level <= 2;
-  const char* tipo = "Bahia";
+  const char* tipo = kBahia;
   UnitFilter filter;
   switch (kind) {
     case SubstationKind::Bay:
-      tipo = cell_level ? "Celda" : "Bahia";
+      tipo = cell_level ? kCelda : kBahia;
       filter = by_type(tipo);
       break;
     case SubstationKind::CommonModuleBay:
-      tipo = cell_level ? "Celda" : "Bahia";
-      filter = by_type(tipo, cell_level ? "CeldaMC" : "BahiaMC");
+      tipo = cell_level ? kCelda : kBahia;
+      filter = by_type(tipo, cell_level ? kCeldaMC : kBahiaMC);
       break;
     case SubstationKind::ReducedBay:
-      tipo = cell_level ? "Celda" : "Bahia";
-      filter = by_type(tipo, cell_level ? "CeldaMC" : "BahiaReducida");
+      tipo = cell_level ? kCelda : kBahia;
+      filter = by_type(tipo, cell_level ? kCeldaMC : kBahiaReducida);
       break;
     case SubstationKind::TransformerBay:
-      tipo = cell_level ? "Celda_Trafo" : "Bahia_Trafo";
+      tipo = cell_level ? kCeldaTrafo : kBahiaTrafo;
       filter = by_type(tipo);
       break;
     case SubstationKind::StnTransformerBay:
-      tipo = level >= 4 ? "Bahia_Trafo_STN" : cell_level ? "Celda_Trafo" : "Bahia_Trafo";
+      tipo = level >= 4 ? kBahiaTrafoSTN : cell_level ? kCeldaTrafo : kBahiaTrafo;
       filter = by_type(tipo);
       break;
     case SubstationKind::ControlHouse:
-      tipo = "CasaControl";
+      tipo = kCasaControl;
       filter = UnitFilter{.tipo_uc = tipo};
       break;
     case SubstationKind::CommonModule:
-      tipo = "Modulo_Comun";
+      tipo = kModuloComun;
       filter = UnitFilter{.tipo_uc = tipo};
       break;
     case SubstationKind::ReducedModule:
-      tipo = "MC_reducida";
+      tipo = kMCReducida;
       filter = UnitFilter{.tipo_uc = tipo};
       break;
     case SubstationKind::IndoorModule:
-      tipo = "MC_interior";
+      tipo = kMCInterior;
       filter = UnitFilter{.tipo_uc = tipo};
       break;
   }
@@ -116,7 +118,7 @@ PickedUnit line_unit(Random& rng, UnitPicker& units, LineKind kind, int level,
                      Construction construction) {
   const UnitFilter filter{
       .categoria = is_underground(kind) ? kUndergroundLineCategory : kAerialLineCategory,
-      .tipo_linea = is_underground(kind) ? "Subterranea" : "Aerea",
+      .tipo_linea = is_underground(kind) ? kSubterranea : "Aerea",
       .es_conductor = is_conductor(kind) ? 1 : 0};
   return units.pick(rng, filter, level, construction);
 }

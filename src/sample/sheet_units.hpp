@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "reference/names.hpp"
 #include "sample/unit_picker.hpp"
 
 namespace brae::sample {
@@ -52,9 +53,9 @@ PickedUnit network_unit(Random& rng, UnitPicker& units);
 
 //! The master station's control house, the one unit valued by an area on the
 //! control-centre sheet.
-inline constexpr const char* kMasterStationHouse = "N0P13";
+inline constexpr const char* kMasterStationHouse = reference::names::kN0P13;
 //! The line conductor whose level is that of its line.
-inline constexpr const char* kLineLevelConductor = "N4L93";
+inline constexpr const char* kLineLevelConductor = reference::names::kN4L93;
 
 //! Control-centre codes of the catalogue without the master station's house.
 CodePool control_centre_pool(const CatalogueCodes& codes);

@@ -12,12 +12,15 @@
 // transformers, one without transformer and one of an unknown transformer; a
 // code no catalogue lists, a chapter-15 code outside "*S*", and a use
 // percentage that is not a number.
+#include "reference/names.hpp"
 #include "sample/bra0_sheets.hpp"
 #include "sample/inventory_sheets.hpp"
 #include "sample/sheet_units.hpp"
 #include "sample/uc_sheet.hpp"
 
 namespace brae::sample {
+
+using namespace reference::names;
 
 namespace {
 
@@ -43,16 +46,16 @@ class SubstationSheet {
   SubstationSheet(const OperatorPlan& plan, const InventoryLinks& links)
       : plan_(plan),
         links_(links),
-        sheet_(plan, kSubstationUnits, {"IUS", "UIA Transformador"}),
+        sheet_(plan, kSubstationUnits, {kIUS, kUIATransformador}),
         rng_(plan.stream(kSubstationUnits)),
         units_(plan.codes()) {}
 
   void write(const Identity& who, const UnitRow& row) {
     sheet_.common(rng_, who, row.unit.unit.code, row.unit.unit.str, row.year);
-    sheet_.column("IUS").push_back(Cell::integer(row.ius));
-    sheet_.column("UIA Transformador").push_back(row.uia);
-    if (row.tipo_inversion) sheet_.column("Tipo inversión").back() = *row.tipo_inversion;
-    if (row.fraccion) sheet_.column("Fracción costo").back() = *row.fraccion;
+    sheet_.column(kIUS).push_back(Cell::integer(row.ius));
+    sheet_.column(kUIATransformador).push_back(row.uia);
+    if (row.tipo_inversion) sheet_.column(kTipoInversion).back() = *row.tipo_inversion;
+    if (row.fraccion) sheet_.column(kFraccionCosto).back() = *row.fraccion;
     sheet_.end_row();
   }
 
@@ -116,39 +119,39 @@ void SubstationSheet::planted_rows() {
   // Substation 1: a control house later than the BRA0's, its counted bays and
   // the common modules of its group.
   const std::int64_t first = kSubstationWithOldHouse;
-  write(ids.inventory("INVA"),
-        planted(SubstationKind::ControlHouse, first, kPlantedLevel, kPlantedYear, "II"));
+  write(ids.inventory(kINVA),
+        planted(SubstationKind::ControlHouse, first, kPlantedLevel, kPlantedYear, kInversionII));
   for (int i = 0; i < 3; ++i) {
-    write(ids.inventory("INVA"),
-          planted(SubstationKind::CommonModuleBay, first, kPlantedLevel, kPlantedYear, "II"));
+    write(ids.inventory(kINVA), planted(SubstationKind::CommonModuleBay, first, kPlantedLevel,
+                                        kPlantedYear, kInversionII));
   }
-  write(ids.inventory("INVA"),
-        planted(SubstationKind::ReducedBay, first, kPlantedLevel, kPlantedYear, "IV"));
-  for (const char* type : {"I", "II", "III", "IV"}) {
+  write(ids.inventory(kINVA),
+        planted(SubstationKind::ReducedBay, first, kPlantedLevel, kPlantedYear, kInversionIV));
+  for (const char* type : {kInversionI, kInversionII, kInversionIII, kInversionIV}) {
     UnitRow module = planted(SubstationKind::CommonModule, first, kPlantedLevel, kPlantedYear, type,
                              Construction::OutsideStr);
-    if (std::string_view(type) == "I") module.fraccion = Cell::integer(50);
-    write(ids.inventory("INVA"), module);
+    if (std::string_view(type) == kInversionI) module.fraccion = Cell::integer(50);
+    write(ids.inventory(kINVA), module);
   }
-  for (const char* type : {"I", "II"}) {
-    write(ids.inventory("INVA"), planted(SubstationKind::ReducedModule, first, kPlantedLevel,
-                                         kPlantedYear, type, Construction::OutsideStr));
+  for (const char* type : {kInversionI, kInversionII}) {
+    write(ids.inventory(kINVA), planted(SubstationKind::ReducedModule, first, kPlantedLevel,
+                                        kPlantedYear, type, Construction::OutsideStr));
   }
 
   // Substation 2: control houses of an earlier and a later year; an indoor
   // module inside "*S*" with the cells of its group.
   const std::int64_t second = 2;
-  write(ids.inventory("INVA"),
-        planted(SubstationKind::ControlHouse, second, kPlantedLevel, kEarlyHouseYear, "IV"));
-  write(ids.inventory("INVA"),
-        planted(SubstationKind::ControlHouse, second, kPlantedLevel, kLateHouseYear, "II"));
+  write(ids.inventory(kINVA), planted(SubstationKind::ControlHouse, second, kPlantedLevel,
+                                      kEarlyHouseYear, kInversionIV));
+  write(ids.inventory(kINVA),
+        planted(SubstationKind::ControlHouse, second, kPlantedLevel, kLateHouseYear, kInversionII));
   for (int i = 0; i < 2; ++i) {
-    write(ids.inventory("INVA"),
-          planted(SubstationKind::CommonModuleBay, second, kCellLevel, kLateHouseYear, "IV"));
+    write(ids.inventory(kINVA), planted(SubstationKind::CommonModuleBay, second, kCellLevel,
+                                        kLateHouseYear, kInversionIV));
   }
-  for (const char* type : {"I", "II"}) {
-    write(ids.inventory("INVA"), planted(SubstationKind::IndoorModule, second, kCellLevel,
-                                         kLateHouseYear, type, Construction::InsideStr));
+  for (const char* type : {kInversionI, kInversionII}) {
+    write(ids.inventory(kINVA), planted(SubstationKind::IndoorModule, second, kCellLevel,
+                                        kLateHouseYear, type, Construction::InsideStr));
   }
 
   // Bays and cells of transformers of the inventory and of Listas.
@@ -156,7 +159,7 @@ void SubstationSheet::planted_rows() {
   const auto transformer_bay = [&](SubstationKind kind, int level, Cell uia) {
     UnitRow row = drawn(kind, 1 + static_cast<std::int64_t>(rng_.below(3)), level);
     row.uia = std::move(uia);
-    write(ids.inventory("INVA"), row);
+    write(ids.inventory(kINVA), row);
   };
   if (!transformers.empty()) transformer_bay(SubstationKind::TransformerBay, 4, transformers[0]);
   if (transformers.size() > 1) transformer_bay(SubstationKind::TransformerBay, 2, transformers[1]);
@@ -169,17 +172,17 @@ void SubstationSheet::planted_rows() {
   // Codes the catalogue of their chapter lacks, and a use that is no number.
   UnitRow unlisted = drawn(SubstationKind::Bay, 3, 3);
   unlisted.unit.unit = {Cell(kUnlistedSubstationUnit), kNotStr};
-  write(ids.inventory("INVA"), unlisted);
+  write(ids.inventory(kINVA), unlisted);
   const CodePool chapter15_only = plan_.codes().pool_or_empty(
-      Chapter::Str, UnitFilter{.tipo_uc = "Bahia", .tipo_bahia_celda_mc = "", .level = '6'});
+      Chapter::Str, UnitFilter{.tipo_uc = kBahia, .tipo_bahia_celda_mc = "", .level = '6'});
   if (!chapter15_only.empty() &&
       !plan_.codes().lists(Chapter::General, chapter15_only.front().as_text())) {
     UnitRow other_chapter = drawn(SubstationKind::Bay, 2, 5);
     other_chapter.unit.unit = {chapter15_only.front(), kNotStr};
-    write(ids.inventory("INVTR"), other_chapter);
+    write(ids.inventory(kINVTR), other_chapter);
   }
-  write(ids.inventory("INVA"), drawn(SubstationKind::Bay, 3, 2));
-  sheet_.column("Porcentaje uso").back() = Cell("n.d.");
+  write(ids.inventory(kINVA), drawn(SubstationKind::Bay, 3, 2));
+  sheet_.column(kPorcentajeUso).back() = Cell("n.d.");
 }
 
 void SubstationSheet::random_rows() {
@@ -190,7 +193,7 @@ void SubstationSheet::random_rows() {
     const int level = static_cast<int>(rng_.between(2, OperatorPlan::substation_level(ius)));
     if (rng_.percent(70)) {
       // A group: one type, substation, year and level.
-      const char* type = rng_.percent(75) ? "INVA" : "INVTR";
+      const char* type = rng_.percent(75) ? kINVA : kINVTR;
       const std::int64_t year = rng_.between(kFirstYear, kLastYear);
       const std::size_t size = static_cast<std::size_t>(rng_.between(kMinGroup, kMaxGroup));
       for (std::size_t i = 0; i < size && sheet_.rows() < target; ++i) {

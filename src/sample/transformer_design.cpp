@@ -1,10 +1,14 @@
 // Drawing sample power transformers (see the header).
 #include "sample/transformer_design.hpp"
 
+#include "reference/names.hpp"
+
 #include <array>
 #include <string>
 
 namespace brae::sample {
+
+using namespace reference::names;
 
 namespace {
 
@@ -25,8 +29,8 @@ Cell TransformerDesign::nt() const {
 }
 
 Cell TransformerDesign::tipo_nivel() const {
-  if (is_three_winding_level(nivel_baja_2)) return Cell("Tridevanado");
-  if (nivel_alta.is_number() && nivel_alta.as_double() >= 5) return Cell("STN");
+  if (is_three_winding_level(nivel_baja_2)) return Cell(kTridevanado);
+  if (nivel_alta.is_number() && nivel_alta.as_double() >= 5) return Cell(kSTN);
   return Cell();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "reference/names.hpp"
 #include "sample/operator_plan.hpp"
 #include "sample/unit_picker.hpp"
 
@@ -40,16 +41,16 @@ struct TransformerDesign {
 //! the same ones.
 template <class Sheet>
 void push_technical_columns(Sheet& sheet, const TransformerDesign& design) {
-  sheet.column("Código transformador").push_back(design.codigo);
-  sheet.column("Relación Transformación").push_back(design.relacion);
-  sheet.column("Capacidad").push_back(design.capacidad);
-  sheet.column("Potencia baja 1").push_back(design.potencia_baja_1);
-  sheet.column("Potencia baja 2").push_back(design.potencia_baja_2);
-  sheet.column("Nivel alta").push_back(design.nivel_alta);
-  sheet.column("Nivel baja 1").push_back(design.nivel_baja_1);
-  sheet.column("Nivel baja 2").push_back(design.nivel_baja_2);
-  sheet.column("FactorSecundario").push_back(design.factor_secundario);
-  sheet.column("FactorTerciario").push_back(design.factor_terciario);
+  sheet.column(reference::names::kCodigoTransformador).push_back(design.codigo);
+  sheet.column(reference::names::kRelacionTransformacion).push_back(design.relacion);
+  sheet.column(reference::names::kCapacidad).push_back(design.capacidad);
+  sheet.column(reference::names::kPotenciaBaja1).push_back(design.potencia_baja_1);
+  sheet.column(reference::names::kPotenciaBaja2).push_back(design.potencia_baja_2);
+  sheet.column(reference::names::kNivelAlta).push_back(design.nivel_alta);
+  sheet.column(reference::names::kNivelBaja1).push_back(design.nivel_baja_1);
+  sheet.column(reference::names::kNivelBaja2).push_back(design.nivel_baja_2);
+  sheet.column(reference::names::kFactorSecundario).push_back(design.factor_secundario);
+  sheet.column(reference::names::kFactorTerciario).push_back(design.factor_terciario);
 }
 
 //! A transformer of the given high level at a substation; `winding` unset draws

@@ -1,9 +1,13 @@
 // Common columns and row identities of the sample UC sheets (see the header).
 #include "sample/uc_sheet.hpp"
 
+#include "reference/names.hpp"
+
 #include <algorithm>
 
 namespace brae::sample {
+
+using namespace reference::names;
 
 namespace {
 
@@ -38,15 +42,15 @@ Identity IdentityDraw::inventory(const char* type, Cell iua) {
 
 Identity IdentityDraw::brafo_in_bra0(std::size_t bra0_row, bool as_text) const {
   const std::int64_t id = OperatorPlan::bra0_id(sheet_, bra0_row);
-  return {Cell("BRAFO"), as_text ? Cell(std::to_string(id)) : Cell::integer(id)};
+  return {Cell(kBRAFO), as_text ? Cell(std::to_string(id)) : Cell::integer(id)};
 }
 
 Identity IdentityDraw::brafo_in_inventory(const Cell& iua) const {
-  return {Cell("BRAFO"), iua};
+  return {Cell(kBRAFO), iua};
 }
 
 Identity IdentityDraw::brafo_nowhere() {
-  return {Cell("BRAFO"), Cell::integer(OperatorPlan::unmatched_id(sheet_, next_unmatched_++))};
+  return {Cell(kBRAFO), Cell::integer(OperatorPlan::unmatched_id(sheet_, next_unmatched_++))};
 }
 
 Identity IdentityDraw::brafo_matching_crifo() const {
@@ -66,8 +70,8 @@ std::size_t IdentityDraw::random_bra0_row(Random& rng) const {
 
 Identity IdentityDraw::random(Random& rng) {
   const std::uint64_t draw = rng.below(100);
-  if (draw < kInvaShare) return inventory("INVA");
-  if (draw < kInvaShare + kInvtrShare) return inventory("INVTR");
+  if (draw < kInvaShare) return inventory(kINVA);
+  if (draw < kInvaShare + kInvtrShare) return inventory(kINVTR);
   if (draw < kInvaShare + kInvtrShare + kBrafoShare) {
     const std::uint64_t source = rng.below(100);
     if (source < kBrafoInBra0Share) return brafo_in_bra0(random_bra0_row(rng));
@@ -81,12 +85,12 @@ Identity IdentityDraw::random(Random& rng) {
 
 std::vector<Identity> planted_identities(IdentityDraw& ids, int sheet) {
   std::vector<Identity> planted;
-  planted.push_back(ids.inventory("INVA"));
-  const Identity text = ids.inventory("INVA", Cell("T" + std::to_string(sheet) + "-0001"));
+  planted.push_back(ids.inventory(kINVA));
+  const Identity text = ids.inventory(kINVA, Cell("T" + std::to_string(sheet) + "-0001"));
   planted.push_back(text);
   const double fraction = static_cast<double>(OperatorPlan::unmatched_id(sheet, 999'999)) + 0.5;
-  planted.push_back(ids.inventory("INVA", Cell::fraction(fraction)));
-  const Identity invtr = ids.inventory("INVTR");
+  planted.push_back(ids.inventory(kINVA, Cell::fraction(fraction)));
+  const Identity invtr = ids.inventory(kINVTR);
   planted.push_back(invtr);
   planted.push_back(ids.brafo_in_bra0(0));
   planted.push_back(ids.brafo_in_bra0(1, true));
@@ -100,17 +104,17 @@ std::vector<Identity> planted_identities(IdentityDraw& ids, int sheet) {
 }
 
 std::vector<std::string> UcSheet::columns_of(int sheet, const std::vector<std::string>& extra) {
-  std::vector<std::string> columns = {"Tipo Inventario", "IUA ajustado", "Unidad Constructiva",
-                                      "STR construcción"};
-  if (values_with_investment(sheet)) columns.emplace_back("Tipo inversión");
+  std::vector<std::string> columns = {kTipoInventario, kIUAAjustado, kUnidadConstructiva,
+                                      kSTRConstruccion};
+  if (values_with_investment(sheet)) columns.emplace_back(kTipoInversion);
   columns.insert(columns.end(), extra.begin(), extra.end());
-  columns.emplace_back("Año entrada operación");
-  columns.emplace_back("Año salida operación");
-  if (values_with_fraction(sheet)) columns.emplace_back("Fracción costo");
-  if (values_with_use(sheet)) columns.emplace_back("Porcentaje uso");
-  columns.emplace_back("RPP");
-  columns.emplace_back("ActivoReconocido");
-  columns.emplace_back("ActivoReconocidoVerificador");
+  columns.emplace_back(kAnoEntrada);
+  columns.emplace_back(kAnoSalida);
+  if (values_with_fraction(sheet)) columns.emplace_back(kFraccionCosto);
+  if (values_with_use(sheet)) columns.emplace_back(kPorcentajeUso);
+  columns.emplace_back(kRPP);
+  columns.emplace_back(kActivoReconocido);
+  columns.emplace_back(kActivoReconocidoVerificador);
   return columns;
 }
 
@@ -118,18 +122,18 @@ UcSheet::UcSheet(const OperatorPlan& plan, int sheet, const std::vector<std::str
     : sheet_(sheet),
       builder_(sheet_name(sheet), columns_of(sheet, extra), plan.random_rows(sheet) + 64),
       ids_(plan, sheet) {
-  tipo_ = &builder_.column("Tipo Inventario");
-  iua_ = &builder_.column("IUA ajustado");
-  code_ = &builder_.column("Unidad Constructiva");
-  str_ = &builder_.column("STR construcción");
-  entry_ = &builder_.column("Año entrada operación");
-  exit_ = &builder_.column("Año salida operación");
-  activo_ = &builder_.column("ActivoReconocido");
-  verificador_ = &builder_.column("ActivoReconocidoVerificador");
-  rpp_ = &builder_.column("RPP");
-  if (values_with_investment(sheet)) tipo_inversion_ = &builder_.column("Tipo inversión");
-  if (values_with_fraction(sheet)) fraccion_ = &builder_.column("Fracción costo");
-  if (values_with_use(sheet)) uso_ = &builder_.column("Porcentaje uso");
+  tipo_ = &builder_.column(kTipoInventario);
+  iua_ = &builder_.column(kIUAAjustado);
+  code_ = &builder_.column(kUnidadConstructiva);
+  str_ = &builder_.column(kSTRConstruccion);
+  entry_ = &builder_.column(kAnoEntrada);
+  exit_ = &builder_.column(kAnoSalida);
+  activo_ = &builder_.column(kActivoReconocido);
+  verificador_ = &builder_.column(kActivoReconocidoVerificador);
+  rpp_ = &builder_.column(kRPP);
+  if (values_with_investment(sheet)) tipo_inversion_ = &builder_.column(kTipoInversion);
+  if (values_with_fraction(sheet)) fraccion_ = &builder_.column(kFraccionCosto);
+  if (values_with_use(sheet)) uso_ = &builder_.column(kPorcentajeUso);
 }
 
 Cell UcSheet::draw_str(Random& rng, bool str_possible) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/names.hpp"
 #include "sample/operator_plan.hpp"
 #include "sample/sheet_builder.hpp"
 
@@ -21,13 +22,15 @@ namespace brae::sample {
 struct Identity {
   Cell tipo;  //!< "Tipo Inventario"
   Cell iua;   //!< "IUA ajustado"
-  bool brafo() const noexcept { return tipo.is_text() && tipo.as_text() == "BRAFO"; }
+  bool brafo() const noexcept {
+    return tipo.is_text() && tipo.as_text() == reference::names::kBRAFO;
+  }
 };
 
 //! Types of rows that are not valued, as operators write them by mistake.
 inline const std::vector<Cell>& other_types() {
-  static const std::vector<Cell> types = {Cell("CRIFO"), Cell("RETIRADO"), Cell("inva"),
-                                          Cell("INVA "), Cell()};
+  static const std::vector<Cell> types = {Cell(reference::names::kCRIFO), Cell("RETIRADO"),
+                                          Cell("inva"), Cell("INVA "), Cell()};
   return types;
 }
 
@@ -126,7 +129,7 @@ void write_planted_rows(UcSheet& sheet, int sheet_number, WriteRow&& row) {
   for (std::size_t i = 0; i < planted.size(); ++i) {
     row(planted[i], i == 0 ? std::optional<std::int64_t>(kShiftedYear) : std::nullopt);
     if (i == kPlantedExitIn2018) {
-      sheet.column("Año salida operación").back() = Cell::integer(kShiftedYear);
+      sheet.column(reference::names::kAnoSalida).back() = Cell::integer(kShiftedYear);
     }
   }
 }
@@ -139,11 +142,13 @@ void write_random_rows(UcSheet& sheet, Random& rng, std::size_t random_rows, Wri
 
 //! The four investment types.
 inline const std::vector<Cell>& investment_types() {
-  static const std::vector<Cell> types = {Cell("I"), Cell("II"), Cell("III"), Cell("IV")};
+  static const std::vector<Cell> types = {
+      Cell(reference::names::kInversionI), Cell(reference::names::kInversionII),
+      Cell(reference::names::kInversionIII), Cell(reference::names::kInversionIV)};
   return types;
 }
 
-inline const Cell kStr("*S*");
+inline const Cell kStr(reference::names::kSTR_S);
 inline const Cell kNotStr("*N*");
 
 }  // namespace brae::sample

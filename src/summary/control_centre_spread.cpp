@@ -8,10 +8,13 @@
 // would make the summary silently short.
 #include <algorithm>
 
+#include "reference/names.hpp"
 #include "summary/steps.hpp"
 #include "table/error.hpp"
 
 namespace brae::summary {
+
+using namespace reference::names;
 
 namespace {
 
@@ -39,7 +42,7 @@ Table spread_control_centres(const Table& sheet, const std::optional<SubstationL
     throw Error("la hoja \"" + sheet.name() +
                 "\" tiene valores de centros de control que repartir entre los niveles de "
                 "tensión, pero la hoja \"" +
-                kSubestaciones +
+                kHojaUCSE +
                 "\" no tiene ninguna fila de nivel 2, 3 o 4 entre los que repartirlos.");
   }
 

@@ -8,11 +8,14 @@
 // file altogether: both are refused before the run starts.
 #include <algorithm>
 
+#include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "summary/steps.hpp"
 #include "table/error.hpp"
 
 namespace brae::summary {
+
+using namespace reference::names;
 
 namespace {
 
@@ -40,7 +43,7 @@ void check_valued_inventory(const Workbook& dfs) {
                 " no es un inventario valorado: no tiene ninguna de las hojas \"" + eleven.front() +
                 "\" a \"" + eleven.back() + "\".");
   }
-  for (const char* basic : {kBasicaSE, kBasicaLineas}) {
+  for (const char* basic : {kHojaBasicaSE, kHojaBasicaLineas}) {
     if (!dfs.has(basic)) {
       throw Error(file_label(dfs) + " no tiene la hoja \"" + basic +
                   "\", que todo inventario valorado lleva.");

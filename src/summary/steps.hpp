@@ -1,7 +1,6 @@
 // The steps of the summary run, each in a file of its own: the summary tables
 // and the addition into them, the transformer split, the substation levels and
-// re-assignment, and the control-centre spreading. The column and sheet names
-// here are those of the valued inventory workbook.
+// re-assignment, and the control-centre spreading.
 #pragma once
 
 #include <array>
@@ -10,42 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "reference/names.hpp"
 #include "table/workbook.hpp"
 
 namespace brae::summary {
 
-inline constexpr const char* kTipoInventario = "Tipo Inventario";
-inline constexpr const char* kNT = "NT";
-inline constexpr const char* kCategoria = "Categoria";
-inline constexpr const char* kAnoEntrada = "Año entrada operación";
-inline constexpr const char* kAnoSalida = "Año salida operación";
-inline constexpr const char* kValorReconocido = "ValorReconocido";
-inline constexpr const char* kNTUC = "NT_UC";
-inline constexpr const char* kNivelAlta = "Nivel alta";
-inline constexpr const char* kNivelBaja1 = "Nivel baja 1";
-inline constexpr const char* kNivelBaja2 = "Nivel baja 2";
-inline constexpr const char* kFactorSecundario = "FactorSecundarioVerif";
-inline constexpr const char* kFactorTerciario = "FactorTerciarioVerif";
-
-inline constexpr const char* kBasicaSE = "formato2_basicaSE";
-inline constexpr const char* kBasicaLineas = "formato3_basicaLineas";
-inline constexpr const char* kTransformadores = "formato4_UC_transformadores";
-inline constexpr const char* kSubestaciones = "formato6_UC_SE";
-inline constexpr const char* kCentrosControl = "formato10_CC";
-
 //! The inventory types summed, in the order of the families.
-inline constexpr std::array<const char*, 3> kInventoryTypes = {"INVA", "INVTR", "BRAFO"};
+inline constexpr std::array<const char*, 3> kInventoryTypes = {
+    reference::names::kINVA, reference::names::kINVTR, reference::names::kBRAFO};
 //! The levels of the summary tables, N1..N4.
 inline constexpr std::array<std::int64_t, 4> kSummaryLevels = {1, 2, 3, 4};
 
-//! "NT" of a three-winding transformer row, and of a substation bay or cell
-//! attached to one.
-inline constexpr std::int64_t kThreeWindingLevel = 10;
 //! Base-inventory assets that left operation in this year are counted in the next.
 inline constexpr std::int64_t kShiftedYear = 2018;
 inline constexpr std::int64_t kShiftedToYear = 2019;
-//! The category under which control-centre values are filed.
-inline constexpr std::int64_t kControlCentreCategory = 10;
 
 // The sheets of a valued inventory (inventory_sheets.cpp).
 

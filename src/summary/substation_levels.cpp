@@ -13,11 +13,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "reference/names.hpp"
 #include "summary/steps.hpp"
 #include "table/error.hpp"
 #include "table/whole_number.hpp"
 
 namespace brae::summary {
+
+using namespace reference::names;
 
 namespace {
 
@@ -59,13 +62,13 @@ Table reassign_transformer_units(Table sheet) {
   const Mask attached = eq(sheet[kNT], Cell::integer(kThreeWindingLevel));
   if (!attached.any()) return sheet;
 
-  sheet.require({kNTUC, kNivelAlta, kNivelBaja1, kNivelBaja2});
+  sheet.require({kNT_UC, kNivelAlta, kNivelBaja1, kNivelBaja2});
   Table units = sheet.filter(attached);
   // Tested once, before "NT" changes. A unit at one of the low levels keeps its
   // own level, as does any unit not at the high level, so the low test never
   // changes the outcome: the high test alone decides.
-  const Mask at_high_level = eq(units[kNTUC], units[kNivelAlta]);
-  const Column unit_level = units[kNTUC];
+  const Mask at_high_level = eq(units[kNT_UC], units[kNivelAlta]);
+  const Column unit_level = units[kNT_UC];
   const Column first_low_level = units[kNivelBaja1];
   units.set_where(!at_high_level, kNT, unit_level);
   units.set_where(at_high_level, kNT, first_low_level);

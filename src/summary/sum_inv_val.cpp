@@ -12,6 +12,7 @@
 // run's memory stays a fraction of the workbook's.
 #include <optional>
 
+#include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "summary/steps.hpp"
 #include "summary/summary.hpp"
@@ -19,6 +20,8 @@
 #include "table/whole_number.hpp"
 
 namespace brae::summary {
+
+using namespace reference::names;
 
 namespace {
 
@@ -30,7 +33,7 @@ void print(std::ostream& out, const std::string& line) {
 void date_brafo_by_exit_year(Table& sheet) {
   if (!sheet.has(kAnoSalida)) return;
   sheet.require({kTipoInventario});
-  const Mask brafo = eq(sheet[kTipoInventario], Cell("BRAFO"));
+  const Mask brafo = eq(sheet[kTipoInventario], Cell(kBRAFO));
   const Column exit_year = sheet[kAnoSalida];
   sheet.set_where(brafo, kAnoEntrada, exit_year);
 }
@@ -44,9 +47,12 @@ void shift_2018_to_2019(Table& sheet) {
 
 //! The columns of `sheet` that the summary and the sheet's reshaping read.
 Table summed_columns(const Table& sheet) {
-  static const std::vector<std::string> read = {
-      kTipoInventario, kNT,         kCategoria,  kAnoEntrada,       kValorReconocido, kNTUC,
-      kNivelAlta,      kNivelBaja1, kNivelBaja2, kFactorSecundario, kFactorTerciario};
+  static const std::vector<std::string> read = {kTipoInventario,      kNT,
+                                                kCategoria,           kAnoEntrada,
+                                                kValorReconocido,     kNT_UC,
+                                                kNivelAlta,           kNivelBaja1,
+                                                kNivelBaja2,          kFactorSecundarioVerif,
+                                                kFactorTerciarioVerif};
   std::vector<std::string> present;
   for (const std::string& column : read) {
     if (sheet.has(column)) present.push_back(column);
@@ -127,18 +133,18 @@ void sum_sheet(const std::string& name, Table& sheet, Summary& summary,
                std::optional<SubstationLevels>& substation, std::ostream& out) {
   date_brafo_by_exit_year(sheet);
   shift_2018_to_2019(sheet);
-  if (name == kBasicaSE || name == kBasicaLineas) return;
+  if (name == kHojaBasicaSE || name == kHojaBasicaLineas) return;
   // An empty sheet adds nothing (and leaves the substation levels unset).
   if (sheet.rows() == 0) return;
 
-  if (name != kCentrosControl) sheet.require({kTipoInventario, kNT});
+  if (name != kHojaCC) sheet.require({kTipoInventario, kNT});
   Table rows = summed_columns(sheet);
-  if (name == kTransformadores) {
+  if (name == kHojaTransformadores) {
     rows = split_three_winding_transformers(std::move(rows));
-  } else if (name == kSubestaciones) {
+  } else if (name == kHojaUCSE) {
     substation = substation_levels(rows);
     rows = reassign_transformer_units(std::move(rows));
-  } else if (name == kCentrosControl) {
+  } else if (name == kHojaCC) {
     rows = spread_control_centres(rows, substation);
   }
   if (rows.rows() == 0) return;

@@ -11,6 +11,9 @@
 #include "summary/summary.hpp"
 
 namespace brae::summary {
+
+using namespace reference::names;
+
 namespace {
 
 constexpr const char* kTitle = "Resumen de valoraciones";

@@ -9,12 +9,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "summary/steps.hpp"
 #include "table/error.hpp"
 #include "table/whole_number.hpp"
 
 namespace brae::summary {
+
+using namespace reference::names;
 
 namespace {
 

@@ -7,16 +7,20 @@
 // "Nivel baja 2" with the tertiary share. The other rows come first, in sheet
 // order (an empty level among them), then the parts, transformer by
 // transformer. An empty share or level gives a part that adds nothing.
+#include "reference/names.hpp"
 #include "summary/steps.hpp"
 
 namespace brae::summary {
+
+using namespace reference::names;
 
 Table split_three_winding_transformers(Table sheet) {
   const Mask three_winding = eq(sheet[kNT], Cell::integer(kThreeWindingLevel));
   if (!three_winding.any()) return sheet;
 
-  sheet.require({kValorReconocido, kNivelBaja1, kNivelBaja2, kFactorSecundario, kFactorTerciario});
-  for (const char* column : {kValorReconocido, kFactorSecundario, kFactorTerciario}) {
+  sheet.require(
+      {kValorReconocido, kNivelBaja1, kNivelBaja2, kFactorSecundarioVerif, kFactorTerciarioVerif});
+  for (const char* column : {kValorReconocido, kFactorSecundarioVerif, kFactorTerciarioVerif}) {
     sheet.require_numbers(column);
   }
 
@@ -31,9 +35,9 @@ Table split_three_winding_transformers(Table sheet) {
   Table parts = sheet.take(twice);
 
   Column level = parts[kNivelBaja1];
-  Column share = parts[kFactorSecundario];
+  Column share = parts[kFactorSecundarioVerif];
   const Column& tertiary_level = parts[kNivelBaja2];
-  const Column& tertiary_share = parts[kFactorTerciario];
+  const Column& tertiary_share = parts[kFactorTerciarioVerif];
   for (std::size_t row = 1; row < parts.rows(); row += 2) {
     level[row] = tertiary_level[row];
     share[row] = tertiary_share[row];

@@ -11,14 +11,15 @@
 // used as read.
 #include "valuation/checks.hpp"
 
+#include "reference/names.hpp"
 #include "table/error.hpp"
-#include "valuation/column_names.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 namespace {
 
-constexpr double kPercent = 100;
-constexpr const char* kIncluyeFactor = "INVA";  // the type for which lines get the factor
+constexpr const char* kIncluyeFactor = kINVA;  // the type for which lines get the factor
 
 const Column& numbers(const Table& df, std::string_view column) {
   df.require_numbers(column);

@@ -10,14 +10,16 @@
 #include <ostream>
 #include <string>
 
+#include "reference/names.hpp"
 #include "valuation/cleaning.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 namespace {
 
 //! The catalogue's installed value, written with "." between thousands and ","
 //! before decimals, cleaned into a number.
-constexpr std::string_view kInstalledValue = "ValorInstalado";
 
 //! "12.345.678,9" -> "12345678.9"; a point is always a thousands separator here.
 Cell installed_value_as_point_decimal(const Cell& cell) {
@@ -57,7 +59,7 @@ Table& clean_cols(Table& table, const std::vector<std::string>& columns, std::st
                   std::ostream& out) {
   for (const std::string& name : columns) {
     if (!table.has(name)) continue;
-    Column column = cleaned_column(table[name], name == kInstalledValue);
+    Column column = cleaned_column(table[name], name == kValorInstalado);
 
     std::size_t not_numeric = 0;
     bool holds_fractions = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/names.hpp"
 #include "table/column_join.hpp"
 #include "table/error.hpp"
 #include "valuation/listas_sheets.hpp"
@@ -16,43 +17,37 @@
 
 namespace brae::valuation {
 
-namespace {
+using namespace reference::names;
 
-constexpr const char* kCommonModule = "Modulo_Comun";
-constexpr const char* kReducedModule = "MC_reducida";
-constexpr const char* kIndoorModule = "MC_interior";
-constexpr const char* kUndergroundConstruction = "*S*";
+namespace {
 constexpr const char* kBaysInOperation = "Num_Bahias_BRA0";
-constexpr long long kWholeCost = 100;
 // The first table row is row 2 of the sheet: row 1 holds the column names.
 constexpr std::size_t kFirstDataRow = 2;
 
-const std::vector<std::string> kCountKeys = {"Tipo Inventario", "NT", "IUS",
-                                             "Año entrada operación"};
+const std::vector<std::string> kCountKeys = {kTipoInventario, kNT, kIUS, kAnoEntrada};
 // Kinds of "TipoBahiaCeldaMC" and the count column each gives, in the order of
 // the counted columns.
 const std::vector<std::pair<std::string, std::string>> kModuleCounts = {
-    {"BahiaMC", "Num_Bahias_MC"},
-    {"BahiaReducida", "Num_Bahias_Reducidas"},
-    {"CeldaMC", "Num_Celdas_MC"},
+    {kBahiaMC, kNumBahiasMC},
+    {kBahiaReducida, kNumBahiasReducidas},
+    {kCeldaMC, kNumCeldasMC},
 };
 // The order of the counts on a sheet with no unit to count.
-const std::vector<std::string> kUncountedOrder = {"Num_Bahias_MC", "Num_Celdas_MC",
-                                                  "Num_Bahias_Reducidas"};
+const std::vector<std::string> kUncountedOrder = {kNumBahiasMC, kNumCeldasMC, kNumBahiasReducidas};
 
 Mask investment_types(const Table& df, std::initializer_list<Cell> types) {
-  return isin(df["Tipo inversión"], types);
+  return isin(df[kTipoInversion], types);
 }
 
 Mask unit_type(const Table& df, const char* type) {
-  return eq(df["TipoUC"], Cell(type));
+  return eq(df[kTipoUC], Cell(type));
 }
 
 // Bays in operation per ("IUS", "NT_UC") of the Listas sheet, "IUS" in
 // four-digit form.
 Table bays_in_operation(const Workbook& listas) {
-  const Table& sheet = listas_sheet(listas, kListasBaysInOperation, {"IUS", "NT_UC", "Num_Bahias"});
-  const Column& bays = sheet["Num_Bahias"];
+  const Table& sheet = listas_sheet(listas, kListasBaysInOperation, {kIUS, kNT_UC, kNumBahias});
+  const Column& bays = sheet[kNumBahias];
   for (std::size_t row = 0; row < bays.size(); ++row) {
     if (!bays[row].is_text()) continue;
     std::string message = listas_place(listas, kListasBaysInOperation);
@@ -62,12 +57,12 @@ Table bays_in_operation(const Workbook& listas) {
                 "\" no es un número.");
   }
   Table pairs(kListasBaysInOperation);
-  pairs.set("IUS", listas_four_digit_IUS(listas, kListasBaysInOperation, sheet));
-  pairs.set("NT_UC", sheet["NT_UC"]);
+  pairs.set(kIUS, listas_four_digit_IUS(listas, kListasBaysInOperation, sheet));
+  pairs.set(kNT_UC, sheet[kNT_UC]);
   pairs.set(kBaysInOperation, bays);
-  Table per_pair = group_sum(pairs, {"IUS", "NT_UC"}, kBaysInOperation);
+  Table per_pair = group_sum(pairs, {kIUS, kNT_UC}, kBaysInOperation);
   if (!per_pair.has(kBaysInOperation)) {
-    per_pair = Table(kListasBaysInOperation, {"IUS", "NT_UC", kBaysInOperation});
+    per_pair = Table(kListasBaysInOperation, {kIUS, kNT_UC, kBaysInOperation});
   }
   return per_pair;
 }
@@ -83,8 +78,8 @@ Column zero_when_empty(const Column& values) {
 }  // namespace
 
 Table count_common_module_units(Table df) {
-  const Mask counted =
-      not_empty(df["TipoBahiaCeldaMC"]) & investment_types(df, {Cell("II"), Cell("IV")});
+  const Mask counted = not_empty(df[kTipoBahiaCeldaMC]) &
+                       investment_types(df, {Cell(kInversionII), Cell(kInversionIV)});
   if (!counted.any()) {
     for (const std::string& column : kUncountedOrder)
       df.set(column, Cell(0));
@@ -93,9 +88,9 @@ Table count_common_module_units(Table df) {
 
   PivotSettings settings;
   settings.index = kCountKeys;
-  settings.values = "Unidad Constructiva";
+  settings.values = kUnidadConstructiva;
   settings.aggregate = Aggregate::Count;
-  settings.spread = "TipoBahiaCeldaMC";
+  settings.spread = kTipoBahiaCeldaMC;
   settings.fill = Cell(0);
   const Table counts = pivot(df.filter(counted), settings);
   std::vector<std::string> kept = kCountKeys;
@@ -118,39 +113,39 @@ Table count_common_module_units(Table df) {
 
 void clear_counts_of_other_units(Table& df) {
   // An empty "TipoUC" is another unit too.
-  const Mask other_units =
-      ne(df["TipoUC"], Cell(kCommonModule)) & investment_types(df, {Cell("II"), Cell("IV")});
+  const Mask other_units = ne(df[kTipoUC], Cell(kModuloComun)) &
+                           investment_types(df, {Cell(kInversionII), Cell(kInversionIV)});
   for (const auto& [kind, column] : kModuleCounts)
     df.set_where(other_units, column, Cell(0));
 }
 
 void add_bays_in_operation(Table& df, const Workbook& listas) {
   const Table per_pair = bays_in_operation(listas);
-  const Mask modules =
-      unit_type(df, kCommonModule) & eq(df["ActivoReconocidoVerificador"], Cell(1)) &
-      investment_types(df, {Cell("I"), Cell("III")}) & lt(df["Fracción costo"], Cell(kWholeCost));
+  const Mask modules = unit_type(df, kModuloComun) & eq(df[kActivoReconocidoVerificador], Cell(1)) &
+                       investment_types(df, {Cell(kInversionI), Cell(kInversionIII)}) &
+                       lt(df[kFraccionCosto], Cell(kPercent));
   const std::vector<std::size_t> rows = rows_where(modules);
   if (rows.empty()) return;
 
-  const Table joined = left_join(df.take(rows).select({"IUS", "NT_UC", "Num_Bahias_MC"}), per_pair,
-                                 {"IUS", "NT_UC"});
+  const Table joined =
+      left_join(df.take(rows).select({kIUS, kNT_UC, kNumBahiasMC}), per_pair, {kIUS, kNT_UC});
   const Column total =
-      zero_when_empty(joined["Num_Bahias_MC"]) + zero_when_empty(joined[kBaysInOperation]);
-  Column bays = df["Num_Bahias_MC"];
+      zero_when_empty(joined[kNumBahiasMC]) + zero_when_empty(joined[kBaysInOperation]);
+  Column bays = df[kNumBahiasMC];
   for (std::size_t i = 0; i < rows.size(); ++i)
     bays[rows[i]] = total[i];
-  df.set("Num_Bahias_MC", std::move(bays));
+  df.set(kNumBahiasMC, std::move(bays));
 }
 
 void value_common_modules(Table& df) {
   const Column base = substation_base_value(df);
-  const Mask underground = eq(df["STR construcción"], Cell(kUndergroundConstruction));
-  df.set_where(unit_type(df, kCommonModule) & !underground, "ValorReconocido",
-               base * df["Num_Bahias_MC"]);
-  df.set_where(unit_type(df, kReducedModule) & !underground, "ValorReconocido",
-               base * df["Num_Bahias_Reducidas"]);
-  df.set_where(unit_type(df, kIndoorModule) & underground, "ValorReconocido",
-               base * as_number(gt(df["Num_Celdas_MC"], Cell(0))));
+  const Mask underground = eq(df[kSTRConstruccion], Cell(kSTR_S));
+  df.set_where(unit_type(df, kModuloComun) & !underground, kValorReconocido,
+               base * df[kNumBahiasMC]);
+  df.set_where(unit_type(df, kMCReducida) & !underground, kValorReconocido,
+               base * df[kNumBahiasReducidas]);
+  df.set_where(unit_type(df, kMCInterior) & underground, kValorReconocido,
+               base * as_number(gt(df[kNumCeldasMC], Cell(0))));
 }
 
 Table common_modules(Table df, const Workbook& listas) {

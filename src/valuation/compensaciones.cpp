@@ -1,11 +1,13 @@
 // "formato5_UC_compensaciones": compensation units, valued at their catalogue
 // installation cost reduced by the cost fraction, the use percentage and "RPP".
+#include "reference/names.hpp"
 #include "valuation/checks.hpp"
-#include "valuation/column_names.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/simple_rule.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 namespace {
 
 // "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × ("Porcentaje uso" / 100)

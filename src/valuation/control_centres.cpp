@@ -11,6 +11,7 @@
 #include <string>
 
 #include "reference/catalogues.hpp"
+#include "reference/names.hpp"
 #include "table/error.hpp"
 #include "valuation/checks.hpp"
 #include "valuation/cleaning.hpp"
@@ -19,27 +20,25 @@
 #include "valuation/sheet_rules.hpp"
 
 namespace brae::valuation {
-namespace {
 
-constexpr const char* kSheet = "formato10_CC";
-constexpr const char* kMasterStationHouse = "N0P13";
-constexpr int kControlCentreCategory = 10;
-constexpr std::array<const char*, 3> kTypesInReportOrder = {"INVA", "INVTR", "BRAFO"};
+using namespace reference::names;
+namespace {
+constexpr std::array<const char*, 3> kTypesInReportOrder = {kINVA, kINVTR, kBRAFO};
 
 Column base_value(const Table& df) {
-  return df["ActivoReconocidoVerificador"] * (df["Fracción costo"] / Cell(100)) *
-         (Cell(1) - df["RPP"]) * df["ValorInstalado"];
+  return df[kActivoReconocidoVerificador] * (df[kFraccionCosto] / Cell(kPercent)) *
+         (Cell(1) - df[kRPP]) * df[kValorInstalado];
 }
 
 // A type with a single recognised master-station control house values every
 // "N0P13" row of that type over the type's largest recognised area.
 void apply_master_station_rule(Table& df, std::ostream& out) {
-  const Mask is_house = eq(df["Unidad Constructiva"], Cell(kMasterStationHouse));
-  const Mask recognised = eq(df["ActivoReconocidoVerificador"], Cell(1));
+  const Mask is_house = eq(df[kUnidadConstructiva], Cell(kN0P13));
+  const Mask recognised = eq(df[kActivoReconocidoVerificador], Cell(1));
   std::array<std::size_t, kTypesInReportOrder.size()> counts{};
   for (std::size_t t = 0; t < kTypesInReportOrder.size(); ++t) {
     counts[t] =
-        (eq(df["Tipo Inventario"], Cell(kTypesInReportOrder[t])) & is_house & recognised).count();
+        (eq(df[kTipoInventario], Cell(kTypesInReportOrder[t])) & is_house & recognised).count();
   }
   for (std::size_t t = 0; t < kTypesInReportOrder.size(); ++t) {
     if (counts[t] > 1) {
@@ -47,36 +46,34 @@ void apply_master_station_rule(Table& df, std::ostream& out) {
       continue;
     }
     if (counts[t] != 1) continue;
-    const Mask of_type = eq(df["Tipo Inventario"], Cell(kTypesInReportOrder[t]));
-    const Cell largest_area = max(df.filter(of_type)["AreaReconocida"]);
+    const Mask of_type = eq(df[kTipoInventario], Cell(kTypesInReportOrder[t]));
+    const Cell largest_area = max(df.filter(of_type)[kAreaReconocida]);
     const Mask houses = of_type & is_house;
-    df.set_where(houses, "AreaReconocida", largest_area);
-    df.set_where(houses, "ValorReconocido", base_value(df) * df["AreaReconocida"]);
+    df.set_where(houses, kAreaReconocida, largest_area);
+    df.set_where(houses, kValorReconocido, base_value(df) * df[kAreaReconocida]);
   }
 }
 
 }  // namespace
 
 Table value_CC(const Table& rows, RunState& state) {
-  if (rows.rows() == 0) return Table(kSheet);
+  if (rows.rows() == 0) return Table(kHojaCC);
   Table input = rows;
-  input.set_name(kSheet);
+  input.set_name(kHojaCC);
 
-  Table crossed = get_BRAFO_data(input, state.bra0, kSheet);
-  Table df = reference::df_cost_inst(state.catalogues, crossed, std::string_view(kSheet));
-  df.set_name(kSheet);
-  clean_cols(
-      df,
-      {"ValorInstalado", "RPP", "Fracción costo", "ActivoReconocidoVerificador", "AreaReconocida"},
-      kSheet, state.out);
+  Table crossed = get_BRAFO_data(input, state.bra0, kHojaCC);
+  Table df = reference::df_cost_inst(state.catalogues, crossed, std::string_view(kHojaCC));
+  df.set_name(kHojaCC);
+  clean_cols(df,
+             {kValorInstalado, kRPP, kFraccionCosto, kActivoReconocidoVerificador, kAreaReconocida},
+             kHojaCC, state.out);
   validar_uccc(df);
 
-  df.set("NT", numeric(second_char(df["Unidad Constructiva"])));
-  df.set("ValorReconocido", base_value(df));
+  df.set(kNT, numeric(second_char(df[kUnidadConstructiva])));
+  df.set(kValorReconocido, base_value(df));
   apply_master_station_rule(df, state.out);
-  df.set_where(eq(df["Unidad Constructiva"], Cell(kMasterStationHouse)), "Categoria",
-               Cell(kControlCentreCategory));
-  return get_BRAFO_val(df, kSheet, state.BRA0_base_year);
+  df.set_where(eq(df[kUnidadConstructiva], Cell(kN0P13)), kCategoria, Cell(kControlCentreCategory));
+  return get_BRAFO_val(df, kHojaCC, state.BRA0_base_year);
 }
 
 }  // namespace brae::valuation

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "table/column_join.hpp"
 #include "table/error.hpp"
@@ -17,10 +18,9 @@
 
 namespace brae::valuation {
 
-namespace {
+using namespace reference::names;
 
-constexpr const char* kControlHouse = "CasaControl";
-constexpr long long kThreeWindingLevel = 10;
+namespace {
 constexpr long long kHighVoltageLevel = 4;
 constexpr long long kMediumVoltageLevel = 3;
 constexpr const char* kSubstationLevel = "NT de la subestación";
@@ -28,15 +28,15 @@ constexpr const char* kEarliestYear = "Año más antiguo";
 // The first table row is row 2 of the sheet: row 1 holds the column names.
 constexpr std::size_t kFirstDataRow = 2;
 
-const std::vector<std::string> kCountKeys = {"Tipo Inventario", "IUS", "Año entrada operación"};
+const std::vector<std::string> kCountKeys = {kTipoInventario, kIUS, kAnoEntrada};
 // Kinds of "TipoBahiaCelda" and the count column each gives.
 const std::vector<std::pair<std::string, std::string>> kBayAndCellCounts = {
-    {"Bahia", "Num_Bahias"},
-    {"Celda", "Num_Celdas"},
+    {kBahia, kNumBahias},
+    {kCelda, kNumCeldas},
 };
 
 Mask control_house_rows(const Table& df) {
-  return eq(df["TipoUC"], Cell(kControlHouse));
+  return eq(df[kTipoUC], Cell(kCasaControl));
 }
 
 void fill_empty_with_zero(Table& df, const std::string& column) {
@@ -46,15 +46,15 @@ void fill_empty_with_zero(Table& df, const std::string& column) {
 }  // namespace
 
 Table count_bays_and_cells(Table df) {
-  const Mask counted = not_empty(df["TipoBahiaCeldaMC"]) &
-                       eq(df["ActivoReconocidoVerificador"], Cell(1)) &
-                       isin(df["Tipo inversión"], {Cell("II"), Cell("IV")});
+  const Mask counted = not_empty(df[kTipoBahiaCeldaMC]) &
+                       eq(df[kActivoReconocidoVerificador], Cell(1)) &
+                       isin(df[kTipoInversion], {Cell(kInversionII), Cell(kInversionIV)});
   if (counted.any()) {
     PivotSettings settings;
     settings.index = kCountKeys;
-    settings.values = "Unidad Constructiva";
+    settings.values = kUnidadConstructiva;
     settings.aggregate = Aggregate::Count;
-    settings.spread = "TipoBahiaCelda";
+    settings.spread = kTipoBahiaCelda;
     settings.fill = Cell(0);
     const Table counts = pivot(df.filter(counted), settings);
     std::vector<std::string> kept = kCountKeys;
@@ -83,60 +83,58 @@ Table count_bays_and_cells(Table df) {
 }
 
 void four_digit_sheet_IUS(Table& df) {
-  const Column& ius = df["IUS"];
+  const Column& ius = df[kIUS];
   Column four_digit_form(ius.size());
   for (std::size_t row = 0; row < ius.size(); ++row) {
     if (ius[row].empty()) continue;
     four_digit_form[row] = four_digit_identifier(ius[row]);
     if (!four_digit_form[row].empty()) continue;
-    std::string message = "La hoja \"" + std::string(kSubstationSheet) +
+    std::string message = "La hoja \"" + std::string(kHojaUCSE) +
                           "\" tiene en la columna \"IUS\" el valor \"" + plain_text(ius[row]) +
                           "\", que no es un identificador de subestación (un número)";
-    if (df.has("IUA ajustado")) {
-      message += ", en la fila del activo \"" + plain_text(df.at(row, "IUA ajustado")) + "\"";
+    if (df.has(kIUAAjustado)) {
+      message += ", en la fila del activo \"" + plain_text(df.at(row, kIUAAjustado)) + "\"";
     }
     throw Error(message + ".");
   }
-  df.set("IUS", std::move(four_digit_form));
+  df.set(kIUS, std::move(four_digit_form));
 }
 
 Table place_control_houses(Table df) {
   const Mask houses = control_house_rows(df);
-  const Column& ius = df["IUS"];
+  const Column& ius = df[kIUS];
   for (std::size_t row = 0; row < df.rows(); ++row) {
     if (!houses[row] || !ius[row].empty()) continue;
     std::string message =
-        "La hoja \"" + std::string(kSubstationSheet) + "\" tiene una casa de control sin \"IUS\"";
-    if (df.has("IUA ajustado")) {
-      message += " (activo \"" + plain_text(df.at(row, "IUA ajustado")) + "\", unidad \"" +
-                 plain_text(df.at(row, "Unidad Constructiva")) + "\")";
+        "La hoja \"" + std::string(kHojaUCSE) + "\" tiene una casa de control sin \"IUS\"";
+    if (df.has(kIUAAjustado)) {
+      message += " (activo \"" + plain_text(df.at(row, kIUAAjustado)) + "\", unidad \"" +
+                 plain_text(df.at(row, kUnidadConstructiva)) + "\")";
     }
     throw Error(message + ".");
   }
 
-  const Mask levelled = not_empty(df["NT"]) & ne(df["NT"], Cell(kThreeWindingLevel));
+  const Mask levelled = not_empty(df[kNT]) & ne(df[kNT], Cell(kThreeWindingLevel));
   PivotSettings settings;
-  settings.index = {"Tipo Inventario", "IUS"};
-  settings.values = "NT";
+  settings.index = {kTipoInventario, kIUS};
+  settings.values = kNT;
   settings.aggregate = Aggregate::Max;
-  Table levels =
-      pivot_columns(pivot(df.filter(levelled), settings), {"Tipo Inventario", "IUS", "NT"});
-  levels.rename({{"NT", kSubstationLevel}});
+  Table levels = pivot_columns(pivot(df.filter(levelled), settings), {kTipoInventario, kIUS, kNT});
+  levels.rename({{kNT, kSubstationLevel}});
   const Table per_row =
-      left_join(df.select({"Tipo Inventario", "IUS"}), levels, {"Tipo Inventario", "IUS"});
+      left_join(df.select({kTipoInventario, kIUS}), levels, {kTipoInventario, kIUS});
 
-  df.set_where(houses, "NT", per_row[kSubstationLevel]);
+  df.set_where(houses, kNT, per_row[kSubstationLevel]);
   move_rows_to_end(df, houses);
   df.relabel();
   return df;
 }
 
 Table flag_general_area(Table df, const Workbook& listas) {
-  const Table& listed =
-      listas_sheet(listas, kListasControlHouses, {"IUS", "Año entrada operación"});
+  const Table& listed = listas_sheet(listas, kListasControlHouses, {kIUS, kAnoEntrada});
   // The earliest year is a minimum over numbers: a year given as text cannot
   // take part in it.
-  const Column& listed_years = listed["Año entrada operación"];
+  const Column& listed_years = listed[kAnoEntrada];
   for (std::size_t row = 0; row < listed_years.size(); ++row) {
     if (!listed_years[row].is_text()) continue;
     std::string message = listas_place(listas, kListasControlHouses);
@@ -146,39 +144,38 @@ Table flag_general_area(Table df, const Workbook& listas) {
                 std::string(listed_years[row].as_text()) + "\" no es un número.");
   }
   Table listed_houses(kListasControlHouses);
-  listed_houses.set("IUS", listas_four_digit_IUS(listas, kListasControlHouses, listed));
-  listed_houses.set("Año entrada operación", listed["Año entrada operación"]);
-  const Table sheet_houses =
-      df.filter(control_house_rows(df)).select({"IUS", "Año entrada operación"});
-  const Table houses = deduplicate(stack(listed_houses, sheet_houses),
-                                   {"IUS", "Año entrada operación"}, Keep::First);
+  listed_houses.set(kIUS, listas_four_digit_IUS(listas, kListasControlHouses, listed));
+  listed_houses.set(kAnoEntrada, listed[kAnoEntrada]);
+  const Table sheet_houses = df.filter(control_house_rows(df)).select({kIUS, kAnoEntrada});
+  const Table houses =
+      deduplicate(stack(listed_houses, sheet_houses), {kIUS, kAnoEntrada}, Keep::First);
 
   PivotSettings settings;
-  settings.index = {"IUS"};
-  settings.values = "Año entrada operación";
+  settings.index = {kIUS};
+  settings.values = kAnoEntrada;
   settings.aggregate = Aggregate::Min;
-  Table earliest = pivot_columns(pivot(houses, settings), {"IUS", "Año entrada operación"});
-  earliest.rename({{"Año entrada operación", kEarliestYear}});
-  Table flags = left_join(houses, earliest, {"IUS"});
-  flags.set("tiene_AG", as_number(eq(flags["Año entrada operación"], flags[kEarliestYear])));
-  flags = flags.select({"IUS", "Año entrada operación", "tiene_AG"});
+  Table earliest = pivot_columns(pivot(houses, settings), {kIUS, kAnoEntrada});
+  earliest.rename({{kAnoEntrada, kEarliestYear}});
+  Table flags = left_join(houses, earliest, {kIUS});
+  flags.set(kTieneAG, as_number(eq(flags[kAnoEntrada], flags[kEarliestYear])));
+  flags = flags.select({kIUS, kAnoEntrada, kTieneAG});
 
-  join_columns(df, flags, {"IUS", "Año entrada operación"});
-  df.set_where(!control_house_rows(df), "tiene_AG", Cell(0));
+  join_columns(df, flags, {kIUS, kAnoEntrada});
+  df.set_where(!control_house_rows(df), kTieneAG, Cell(0));
   return df;
 }
 
 void value_control_houses(Table& df) {
   using reference::parametro;
   const Mask houses = control_house_rows(df);
-  const Column& level = df["NT"];
-  const Column& general_area = df["tiene_AG"];
+  const Column& level = df[kNT];
+  const Column& general_area = df[kTieneAG];
   const Column area =
       parametro("AG4") * as_number(ge(level, Cell(kHighVoltageLevel))) * general_area +
       parametro("AG3") * as_number(eq(level, Cell(kMediumVoltageLevel))) * general_area +
-      parametro("ABh") * df["Num_Bahias"] + parametro("ACe") * df["Num_Celdas"];
-  df.set_where(houses, "AreaReconocida", area);
-  df.set_where(houses, "ValorReconocido", substation_base_value(df) * df["AreaReconocida"]);
+      parametro("ABh") * df[kNumBahias] + parametro("ACe") * df[kNumCeldas];
+  df.set_where(houses, kAreaReconocida, area);
+  df.set_where(houses, kValorReconocido, substation_base_value(df) * df[kAreaReconocida]);
 }
 
 Table control_houses(Table df, const Workbook& listas) {

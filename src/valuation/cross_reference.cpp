@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "reference/names.hpp"
 #include "table/error.hpp"
 #include "valuation/cleaning.hpp"
-#include "valuation/column_names.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 namespace {
 
 constexpr std::size_t kNoRow = JoinRows::kNone;
@@ -33,15 +35,14 @@ constexpr std::size_t kNoRow = JoinRows::kNone;
 const std::vector<std::string>* bra0_column_set(std::string_view sheet) {
   static const std::vector<std::pair<std::string_view, std::vector<std::string>>> sets = {
       {kHojaTransformadores,
-       {"IUS", "Código transformador", "Capacidad", "Porcentaje uso", "Potencia baja 1",
-        "Potencia baja 2", "Nivel alta", "Nivel baja 1", "Nivel baja 2",
-        "Relación Transformación"}},
-      {kHojaCompensaciones, {"IUS", "Capacidad"}},
-      {kHojaUCSE, {"IUS", "TipoUC"}},
-      {kHojaLineas, {"IUL", "Factor44"}},
-      {kHojaEqLinea, {"IUL"}},
-      {kHojaEquiposSE, {"IUS"}},
-      {kHojaCC, {"IUS"}},
+       {kIUS, kCodigoTransformador, kCapacidad, kPorcentajeUso, kPotenciaBaja1, kPotenciaBaja2,
+        kNivelAlta, kNivelBaja1, kNivelBaja2, kRelacionTransformacion}},
+      {kHojaCompensaciones, {kIUS, kCapacidad}},
+      {kHojaUCSE, {kIUS, kTipoUC}},
+      {kHojaLineas, {kIUL, kFactor44}},
+      {kHojaEqLinea, {kIUL}},
+      {kHojaEquiposSE, {kIUS}},
+      {kHojaCC, {kIUS}},
   };
   for (const auto& [name, set] : sets) {
     if (name == sheet) return &set;

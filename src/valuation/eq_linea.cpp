@@ -1,12 +1,14 @@
 // "formato8_UC_eq_linea": line equipment, valued at the catalogue's installed
 // value times the quantity, reduced by the cost fraction and "RPP". The
 // catalogue lookup is given the sheet's name but attaches the default columns.
+#include "reference/names.hpp"
 #include "valuation/checks.hpp"
-#include "valuation/column_names.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/simple_rule.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 namespace {
 
 // "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × (1 − "RPP")

@@ -1,11 +1,13 @@
 // "formato9_UC_equipos_SE": substation equipment, valued at the catalogue's
 // installed value reduced by the cost fraction and "RPP".
+#include "reference/names.hpp"
 #include "valuation/checks.hpp"
-#include "valuation/column_names.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/simple_rule.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 namespace {
 
 // "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × (1 − "RPP") × "ValorInstalado".

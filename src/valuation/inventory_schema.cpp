@@ -8,47 +8,28 @@
 
 #include <algorithm>
 
+#include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 namespace {
 
 using Sheets = std::vector<std::string>;
 
-const std::string kTransformers = "formato4_UC_transformadores";
-const std::string kCompensations = "formato5_UC_compensaciones";
-const std::string kSubstations = "formato6_UC_SE";
-const std::string kLines = "formato7_UC_lineas";
-const std::string kLineEquipment = "formato8_UC_eq_linea";
-const std::string kSubstationEquipment = "formato9_UC_equipos_SE";
-const std::string kControlCentres = "formato10_CC";
-const std::string kDistributionTransformers = "formato11_trafos_N1";
-const std::string kDistributionNetworks = "formato12_redes_N1";
-const std::string kBasicLines = "formato3_basicaLineas";
-
-const Sheets kAllUc = {
-    kTransformers,        kCompensations,       kSubstations,    kLines,
-    kLineEquipment,       kSubstationEquipment, kControlCentres, kDistributionTransformers,
-    kDistributionNetworks};
-const Sheets kFormato4To10 = {kTransformers,  kCompensations,       kSubstations,   kLines,
-                              kLineEquipment, kSubstationEquipment, kControlCentres};
-const Sheets kUcButControlCentres = {kTransformers,
-                                     kCompensations,
-                                     kSubstations,
-                                     kLines,
-                                     kLineEquipment,
-                                     kSubstationEquipment,
-                                     kDistributionTransformers,
-                                     kDistributionNetworks};
-
-constexpr std::string_view kInventoryType = "Tipo Inventario";
-constexpr std::string_view kExitYear = "Año salida operación";
-constexpr std::string_view kLevel = "NT";
-constexpr std::int64_t kThreeWindingLevel = 10;
+const Sheets kAllUc = {kHojaTransformadores, kHojaCompensaciones, kHojaUCSE, kHojaLineas,
+                       kHojaEqLinea,         kHojaEquiposSE,      kHojaCC,   kHojaTrafosN1,
+                       kHojaRedesN1};
+const Sheets kFormato4To10 = {kHojaTransformadores, kHojaCompensaciones, kHojaUCSE, kHojaLineas,
+                              kHojaEqLinea,         kHojaEquiposSE,      kHojaCC};
+const Sheets kUcButControlCentres = {kHojaTransformadores, kHojaCompensaciones, kHojaUCSE,
+                                     kHojaLineas,          kHojaEqLinea,        kHojaEquiposSE,
+                                     kHojaTrafosN1,        kHojaRedesN1};
 
 const std::vector<Cell>& valued_types() {
-  static const std::vector<Cell> types = {Cell("INVA"), Cell("INVTR"), Cell("BRAFO")};
+  static const std::vector<Cell> types = {Cell(kINVA), Cell(kINVTR), Cell(kBRAFO)};
   return types;
 }
 
@@ -57,44 +38,44 @@ const std::vector<Cell>& valued_types() {
 const std::vector<ExpectedColumn>& inventory_uc_columns() {
   using K = ColumnKind;
   static const std::vector<ExpectedColumn> columns = {
-      {"Tipo Inventario", K::Text, kAllUc, When::Always},
-      {"IUA ajustado", K::WholeNumberOrText, kAllUc, When::SheetValued},
-      {"Unidad Constructiva", K::Text, kAllUc, When::SheetValued},
-      {"STR construcción", K::Text, kAllUc, When::SheetValued},
-      {"Año entrada operación", K::WholeNumber, kAllUc, When::SheetValued},
-      {"Año salida operación", K::WholeNumber, kAllUc, When::SheetHasBrafoRows},
-      {"ActivoReconocido", K::Number, kAllUc, When::SheetValued},
-      {"ActivoReconocidoVerificador", K::Number, kAllUc, When::SheetValued},
-      {"RPP", K::Number, kAllUc, When::SheetValued},
-      {"Tipo inversión", K::Text, kFormato4To10, When::SheetValued},
-      {"Fracción costo", K::Number, kFormato4To10, When::SheetValued},
-      {"Porcentaje uso",
+      {kTipoInventario, K::Text, kAllUc, When::Always},
+      {kIUAAjustado, K::WholeNumberOrText, kAllUc, When::SheetValued},
+      {kUnidadConstructiva, K::Text, kAllUc, When::SheetValued},
+      {kSTRConstruccion, K::Text, kAllUc, When::SheetValued},
+      {kAnoEntrada, K::WholeNumber, kAllUc, When::SheetValued},
+      {kAnoSalida, K::WholeNumber, kAllUc, When::SheetHasBrafoRows},
+      {kActivoReconocido, K::Number, kAllUc, When::SheetValued},
+      {kActivoReconocidoVerificador, K::Number, kAllUc, When::SheetValued},
+      {kRPP, K::Number, kAllUc, When::SheetValued},
+      {kTipoInversion, K::Text, kFormato4To10, When::SheetValued},
+      {kFraccionCosto, K::Number, kFormato4To10, When::SheetValued},
+      {kPorcentajeUso,
        K::Number,
-       {kTransformers, kCompensations, kSubstations},
+       {kHojaTransformadores, kHojaCompensaciones, kHojaUCSE},
        When::SheetValued},
-      {"IUS",
+      {kIUS,
        K::WholeNumber,
-       {kTransformers, kCompensations, kSubstations, kSubstationEquipment, kControlCentres},
+       {kHojaTransformadores, kHojaCompensaciones, kHojaUCSE, kHojaEquiposSE, kHojaCC},
        When::SheetValued},
-      {"Capacidad", K::Number, {kTransformers, kCompensations}, When::SheetValued},
-      {"Código transformador", K::Any, {kTransformers}, When::SheetValued},
-      {"Relación Transformación", K::Any, {kTransformers}, When::SheetValued},
-      {"Potencia baja 1", K::Number, {kTransformers}, When::SheetValued},
-      {"Potencia baja 2", K::Number, {kTransformers}, When::SheetValued},
-      {"Nivel alta", K::WholeNumber, {kTransformers}, When::SheetValued},
-      {"Nivel baja 1", K::WholeNumber, {kTransformers}, When::SheetValued},
-      {"Nivel baja 2", K::WholeNumber, {kTransformers}, When::SheetValued},
-      {"FactorSecundario", K::Number, {kTransformers}, When::SubstationsValued},
-      {"FactorTerciario", K::Number, {kTransformers}, When::SubstationsValued},
-      {"UIA Transformador", K::WholeNumberOrText, {kSubstations}, When::SheetValued},
-      {"IUL", K::WholeNumberOrText, {kLines, kLineEquipment}, When::SheetValued},
-      {"Cantidad", K::Number, {kLines, kLineEquipment}, When::SheetValued},
-      {"Numero de conductores", K::Number, {kLines}, When::SheetValued},
-      {"CR", K::Number, {kLines}, When::SheetHasBrafoRows},
-      {"RPP INVTR", K::Number, {kDistributionNetworks}, When::SheetValued},
-      {"Cantidad INVTR", K::Number, {kDistributionNetworks}, When::SheetValued},
-      {"Longitud", K::Number, {kDistributionNetworks}, When::WhenPresent},
-      {"Cantidad BRAFO", K::Number, {kDistributionNetworks}, When::SheetHasBrafoRows},
+      {kCapacidad, K::Number, {kHojaTransformadores, kHojaCompensaciones}, When::SheetValued},
+      {kCodigoTransformador, K::Any, {kHojaTransformadores}, When::SheetValued},
+      {kRelacionTransformacion, K::Any, {kHojaTransformadores}, When::SheetValued},
+      {kPotenciaBaja1, K::Number, {kHojaTransformadores}, When::SheetValued},
+      {kPotenciaBaja2, K::Number, {kHojaTransformadores}, When::SheetValued},
+      {kNivelAlta, K::WholeNumber, {kHojaTransformadores}, When::SheetValued},
+      {kNivelBaja1, K::WholeNumber, {kHojaTransformadores}, When::SheetValued},
+      {kNivelBaja2, K::WholeNumber, {kHojaTransformadores}, When::SheetValued},
+      {kFactorSecundario, K::Number, {kHojaTransformadores}, When::SubstationsValued},
+      {kFactorTerciario, K::Number, {kHojaTransformadores}, When::SubstationsValued},
+      {kUIATransformador, K::WholeNumberOrText, {kHojaUCSE}, When::SheetValued},
+      {kIUL, K::WholeNumberOrText, {kHojaLineas, kHojaEqLinea}, When::SheetValued},
+      {kCantidad, K::Number, {kHojaLineas, kHojaEqLinea}, When::SheetValued},
+      {kNumeroConductores, K::Number, {kHojaLineas}, When::SheetValued},
+      {kCR, K::Number, {kHojaLineas}, When::SheetHasBrafoRows},
+      {kRPPINVTR, K::Number, {kHojaRedesN1}, When::SheetValued},
+      {kCantidadINVTR, K::Number, {kHojaRedesN1}, When::SheetValued},
+      {kLongitud, K::Number, {kHojaRedesN1}, When::WhenPresent},
+      {kCantidadBRAFO, K::Number, {kHojaRedesN1}, When::SheetHasBrafoRows},
   };
   return columns;
 }
@@ -102,37 +83,35 @@ const std::vector<ExpectedColumn>& inventory_uc_columns() {
 const std::vector<ExpectedColumn>& inventory_basic_columns() {
   using K = ColumnKind;
   static const std::vector<ExpectedColumn> columns = {
-      {"IUL", K::WholeNumberOrText, {kBasicLines}, When::Always},
-      {"Tensión de operación", K::Number, {kBasicLines}, When::Always},
-      {"Nivel", K::WholeNumber, {kBasicLines}, When::Always},
+      {kIUL, K::WholeNumberOrText, {kHojaBasicaLineas}, When::Always},
+      {kTensionOperacion, K::Number, {kHojaBasicaLineas}, When::Always},
+      {kNivel, K::WholeNumber, {kHojaBasicaLineas}, When::Always},
   };
   return columns;
 }
 
 const std::vector<ExpectedColumn>& inventory_join_columns() {
   using K = ColumnKind;
-  static const Sheets with_installed_value = {kSubstations,         kLines,
-                                              kLineEquipment,       kSubstationEquipment,
-                                              kControlCentres,      kDistributionTransformers,
-                                              kDistributionNetworks};
+  static const Sheets with_installed_value = {
+      kHojaUCSE, kHojaLineas, kHojaEqLinea, kHojaEquiposSE, kHojaCC, kHojaTrafosN1, kHojaRedesN1};
   static const std::vector<ExpectedColumn> columns = {
-      {"CostoInstalacion", K::Number, {kTransformers, kCompensations}, When::Always},
-      {"ValorUnitMVA", K::Number, {kTransformers}, When::Always},
-      {"ValorInstalado", K::Text, with_installed_value, When::Always},
-      {"Categoria", K::WholeNumber, kAllUc, When::Always},
-      {"DescripcionUC",
+      {kCostoInstalacion, K::Number, {kHojaTransformadores, kHojaCompensaciones}, When::Always},
+      {kValorUnitMVA, K::Number, {kHojaTransformadores}, When::Always},
+      {kValorInstalado, K::Text, with_installed_value, When::Always},
+      {kCategoria, K::WholeNumber, kAllUc, When::Always},
+      {kDescripcionUC,
        K::Text,
-       {kTransformers, kCompensations, kSubstations, kLines},
+       {kHojaTransformadores, kHojaCompensaciones, kHojaUCSE, kHojaLineas},
        When::Always},
-      {"TipoUC", K::Text, {kSubstations}, When::Always},
-      {"Configuracion", K::Text, {kSubstations}, When::Always},
-      {"AreaReconocida", K::Number, {kSubstations, kControlCentres}, When::Always},
-      {"TipoBahiaCelda", K::Text, {kSubstations}, When::Always},
-      {"TipoBahiaCeldaMC", K::Text, {kSubstations}, When::Always},
-      {"TipoLinea", K::Text, {kLines}, When::Always},
-      {"EsConductor", K::Number, {kLines}, When::Always},
-      {"Tensión de operación", K::Number, {kLines}, When::Always},
-      {"Nivel", K::WholeNumber, {kLines}, When::Always},
+      {kTipoUC, K::Text, {kHojaUCSE}, When::Always},
+      {kConfiguracion, K::Text, {kHojaUCSE}, When::Always},
+      {kAreaReconocida, K::Number, {kHojaUCSE, kHojaCC}, When::Always},
+      {kTipoBahiaCelda, K::Text, {kHojaUCSE}, When::Always},
+      {kTipoBahiaCeldaMC, K::Text, {kHojaUCSE}, When::Always},
+      {kTipoLinea, K::Text, {kHojaLineas}, When::Always},
+      {kEsConductor, K::Number, {kHojaLineas}, When::Always},
+      {kTensionOperacion, K::Number, {kHojaLineas}, When::Always},
+      {kNivel, K::WholeNumber, {kHojaLineas}, When::Always},
   };
   return columns;
 }
@@ -156,26 +135,26 @@ const WorkbookSchema& bra0_schema() {
     for (const std::string& sheet : kFormato4To10)
       s.sheets.push_back({sheet, When::SheetValued});
     s.columns = {
-        {"IUA", K::WholeNumberOrText, kFormato4To10, When::SheetValued},
-        {"Año entrada operación", K::WholeNumber, kFormato4To10, When::SheetValued},
-        {"Tipo Inventario", K::Text, kFormato4To10, When::SheetValued},
-        {"Tipo inversión", K::Text, kFormato4To10, When::SheetValued},
-        {"IUS",
+        {kIUA, K::WholeNumberOrText, kFormato4To10, When::SheetValued},
+        {kAnoEntrada, K::WholeNumber, kFormato4To10, When::SheetValued},
+        {kTipoInventario, K::Text, kFormato4To10, When::SheetValued},
+        {kTipoInversion, K::Text, kFormato4To10, When::SheetValued},
+        {kIUS,
          K::WholeNumber,
-         {kTransformers, kCompensations, kSubstations, kSubstationEquipment, kControlCentres},
+         {kHojaTransformadores, kHojaCompensaciones, kHojaUCSE, kHojaEquiposSE, kHojaCC},
          When::SheetValued},
-        {"Código transformador", K::Any, {kTransformers}, When::SheetValued},
-        {"Capacidad", K::Number, {kTransformers, kCompensations}, When::SheetValued},
-        {"Porcentaje uso", K::Number, {kTransformers}, When::SheetValued},
-        {"Potencia baja 1", K::Number, {kTransformers}, When::SheetValued},
-        {"Potencia baja 2", K::Number, {kTransformers}, When::SheetValued},
-        {"Nivel alta", K::WholeNumber, {kTransformers}, When::SheetValued},
-        {"Nivel baja 1", K::WholeNumber, {kTransformers}, When::SheetValued},
-        {"Nivel baja 2", K::WholeNumber, {kTransformers}, When::SheetValued},
-        {"Relación Transformación", K::Any, {kTransformers}, When::SheetValued},
-        {"TipoUC", K::Text, {kSubstations}, When::SheetValued},
-        {"IUL", K::WholeNumberOrText, {kLines, kLineEquipment}, When::SheetValued},
-        {"Factor44", K::Number, {kLines}, When::SheetValued},
+        {kCodigoTransformador, K::Any, {kHojaTransformadores}, When::SheetValued},
+        {kCapacidad, K::Number, {kHojaTransformadores, kHojaCompensaciones}, When::SheetValued},
+        {kPorcentajeUso, K::Number, {kHojaTransformadores}, When::SheetValued},
+        {kPotenciaBaja1, K::Number, {kHojaTransformadores}, When::SheetValued},
+        {kPotenciaBaja2, K::Number, {kHojaTransformadores}, When::SheetValued},
+        {kNivelAlta, K::WholeNumber, {kHojaTransformadores}, When::SheetValued},
+        {kNivelBaja1, K::WholeNumber, {kHojaTransformadores}, When::SheetValued},
+        {kNivelBaja2, K::WholeNumber, {kHojaTransformadores}, When::SheetValued},
+        {kRelacionTransformacion, K::Any, {kHojaTransformadores}, When::SheetValued},
+        {kTipoUC, K::Text, {kHojaUCSE}, When::SheetValued},
+        {kIUL, K::WholeNumberOrText, {kHojaLineas, kHojaEqLinea}, When::SheetValued},
+        {kFactor44, K::Number, {kHojaLineas}, When::SheetValued},
     };
     return s;
   }();
@@ -184,27 +163,27 @@ const WorkbookSchema& bra0_schema() {
 
 const WorkbookSchema& listas_schema() {
   using K = ColumnKind;
-  static const std::string transformers = "f4_UC_trafos";
-  static const std::string control_houses = "CasasControl";
-  static const std::string bays = "Bh y Ce en operacion";
+  static const std::string transformers = kListasTransformers;
+  static const std::string control_houses = kListasControlHouses;
+  static const std::string bays = kListasBaysInOperation;
   static const WorkbookSchema schema{
       "Listas",
       {{transformers, When::SubstationsValued},
        {control_houses, When::SubstationsValued},
        {bays, When::SubstationsValued}},
       {
-          {"IUA", K::WholeNumberOrText, {transformers}, When::SubstationsValued},
-          {"NT", K::WholeNumber, {transformers}, When::SubstationsValued},
-          {"FactorSecundario", K::Number, {transformers}, When::SubstationsValued},
-          {"FactorTerciario", K::Number, {transformers}, When::SubstationsValued},
-          {"Nivel alta", K::WholeNumber, {transformers}, When::SubstationsValued},
-          {"Nivel baja 1", K::WholeNumber, {transformers}, When::SubstationsValued},
-          {"Nivel baja 2", K::WholeNumber, {transformers}, When::SubstationsValued},
-          {"TipoNivel", K::Any, {transformers}, When::SubstationsValued},
-          {"IUS", K::WholeNumber, {control_houses, bays}, When::SubstationsValued},
-          {"Año entrada operación", K::WholeNumber, {control_houses}, When::SubstationsValued},
-          {"NT_UC", K::WholeNumber, {bays}, When::SubstationsValued},
-          {"Num_Bahias", K::Number, {bays}, When::SubstationsValued},
+          {kIUA, K::WholeNumberOrText, {transformers}, When::SubstationsValued},
+          {kNT, K::WholeNumber, {transformers}, When::SubstationsValued},
+          {kFactorSecundario, K::Number, {transformers}, When::SubstationsValued},
+          {kFactorTerciario, K::Number, {transformers}, When::SubstationsValued},
+          {kNivelAlta, K::WholeNumber, {transformers}, When::SubstationsValued},
+          {kNivelBaja1, K::WholeNumber, {transformers}, When::SubstationsValued},
+          {kNivelBaja2, K::WholeNumber, {transformers}, When::SubstationsValued},
+          {kTipoNivel, K::Any, {transformers}, When::SubstationsValued},
+          {kIUS, K::WholeNumber, {control_houses, bays}, When::SubstationsValued},
+          {kAnoEntrada, K::WholeNumber, {control_houses}, When::SubstationsValued},
+          {kNT_UC, K::WholeNumber, {bays}, When::SubstationsValued},
+          {kNumBahias, K::Number, {bays}, When::SubstationsValued},
       }};
   return schema;
 }
@@ -220,23 +199,23 @@ const WorkbookSchema& reviewed_schema() {
     }
     s.columns = {
         // A sheet that dates its assets by their exit year needs their type.
-        {"Tipo Inventario", K::Text, all, When::SheetHasExitYear},
-        {"Tipo Inventario", K::Text, kUcButControlCentres, When::SheetHasRows},
-        {"NT", K::WholeNumber, kUcButControlCentres, When::SheetHasRows},
+        {kTipoInventario, K::Text, all, When::SheetHasExitYear},
+        {kTipoInventario, K::Text, kUcButControlCentres, When::SheetHasRows},
+        {kNT, K::WholeNumber, kUcButControlCentres, When::SheetHasRows},
         // Without these two the sheet is left out of the summary with a warning.
-        {"Categoria", K::WholeNumber, kAllUc, When::WhenPresent},
-        {"ValorReconocido", K::Number, kAllUc, When::WhenPresent},
-        {"Año entrada operación", K::WholeNumber, kAllUc, When::WhenPresent},
-        {"Año salida operación", K::WholeNumber, all, When::WhenPresent},
-        {"ValorReconocido", K::Number, {kControlCentres}, When::SheetHasRows},
-        {"Año entrada operación", K::WholeNumber, {kControlCentres}, When::SheetHasRows},
-        {"ValorReconocido", K::Number, {kTransformers}, When::SheetHasLevel10Rows},
-        {"Nivel baja 1", K::WholeNumber, {kTransformers, kSubstations}, When::SheetHasLevel10Rows},
-        {"Nivel baja 2", K::WholeNumber, {kTransformers, kSubstations}, When::SheetHasLevel10Rows},
-        {"FactorSecundarioVerif", K::Number, {kTransformers}, When::SheetHasLevel10Rows},
-        {"FactorTerciarioVerif", K::Number, {kTransformers}, When::SheetHasLevel10Rows},
-        {"NT_UC", K::WholeNumber, {kSubstations}, When::SheetHasLevel10Rows},
-        {"Nivel alta", K::WholeNumber, {kSubstations}, When::SheetHasLevel10Rows},
+        {kCategoria, K::WholeNumber, kAllUc, When::WhenPresent},
+        {kValorReconocido, K::Number, kAllUc, When::WhenPresent},
+        {kAnoEntrada, K::WholeNumber, kAllUc, When::WhenPresent},
+        {kAnoSalida, K::WholeNumber, all, When::WhenPresent},
+        {kValorReconocido, K::Number, {kHojaCC}, When::SheetHasRows},
+        {kAnoEntrada, K::WholeNumber, {kHojaCC}, When::SheetHasRows},
+        {kValorReconocido, K::Number, {kHojaTransformadores}, When::SheetHasLevel10Rows},
+        {kNivelBaja1, K::WholeNumber, {kHojaTransformadores, kHojaUCSE}, When::SheetHasLevel10Rows},
+        {kNivelBaja2, K::WholeNumber, {kHojaTransformadores, kHojaUCSE}, When::SheetHasLevel10Rows},
+        {kFactorSecundarioVerif, K::Number, {kHojaTransformadores}, When::SheetHasLevel10Rows},
+        {kFactorTerciarioVerif, K::Number, {kHojaTransformadores}, When::SheetHasLevel10Rows},
+        {kNT_UC, K::WholeNumber, {kHojaUCSE}, When::SheetHasLevel10Rows},
+        {kNivelAlta, K::WholeNumber, {kHojaUCSE}, When::SheetHasLevel10Rows},
     };
     return s;
   }();
@@ -257,7 +236,7 @@ std::vector<std::string> columns_of_sheet(const WorkbookSchema& schema, std::str
 namespace {
 
 bool has_type(const Table& table, const std::vector<Cell>& types) {
-  return table.has(kInventoryType) && isin(table[kInventoryType], types).any();
+  return table.has(kTipoInventario) && isin(table[kTipoInventario], types).any();
 }
 
 bool has_rows_to_value(const Workbook& inventory, std::string_view sheet) {
@@ -275,18 +254,18 @@ bool holds(When when, std::string_view sheet, const Table* table, const Workbook
   if (when == When::Always) return true;
   if (when == When::WhenPresent) return false;
   if (when == When::SheetHasRows) return table && table->rows() > 0;
-  if (when == When::SheetHasExitYear) return table && table->has(kExitYear);
+  if (when == When::SheetHasExitYear) return table && table->has(kAnoSalida);
   if (when == When::SheetHasLevel10Rows) {
-    return table && table->has(kLevel) && eq((*table)[kLevel], Cell(kThreeWindingLevel)).any();
+    return table && table->has(kNT) && eq((*table)[kNT], Cell(kThreeWindingLevel)).any();
   }
   if (is_inventory_sheet(sheet) && !has_rows_to_value(inventory, sheet)) return false;
   switch (when) {
     case When::SheetValued:
       return true;
     case When::SheetHasBrafoRows:
-      return has_type(inventory.sheet(sheet), {Cell("BRAFO")});
+      return has_type(inventory.sheet(sheet), {Cell(kBRAFO)});
     case When::SubstationsValued:
-      return has_rows_to_value(inventory, kSubstations);
+      return has_rows_to_value(inventory, kHojaUCSE);
     default:
       return false;
   }

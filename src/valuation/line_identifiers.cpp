@@ -2,15 +2,12 @@
 
 #include <string>
 
+#include "reference/names.hpp"
 #include "table/error.hpp"
 
 namespace brae::valuation {
-namespace {
 
-constexpr std::string_view kIUL = "IUL";
-
-}  // namespace
-
+using namespace reference::names;
 Column four_digit_IUL(const Table& table, std::string_view where, bool labels_are_rows) {
   const Column& ids = table[kIUL];
   Column result;

@@ -1,9 +1,12 @@
 // Listas sheets of the substation rules and four-digit substation identifiers.
 #include "valuation/listas_sheets.hpp"
 
+#include "reference/names.hpp"
 #include "table/error.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 
 namespace {
 
@@ -39,7 +42,7 @@ const Table& listas_sheet(const Workbook& listas, std::string_view sheet,
 }
 
 Column listas_four_digit_IUS(const Workbook& listas, std::string_view sheet, const Table& table) {
-  const Column& ius = table["IUS"];
+  const Column& ius = table[kIUS];
   Column result(ius.size());
   for (std::size_t row = 0; row < ius.size(); ++row) {
     result[row] = four_digit_identifier(ius[row]);

@@ -15,10 +15,6 @@
 
 namespace brae::valuation {
 
-inline constexpr const char* kListasTransformers = "f4_UC_trafos";
-inline constexpr const char* kListasControlHouses = "CasasControl";
-inline constexpr const char* kListasBaysInOperation = "Bh y Ce en operacion";
-
 //! The words that place an error in the Listas workbook: `el libro Listas
 //! ("<file>"), hoja "<sheet>"`.
 std::string listas_place(const Workbook& listas, std::string_view sheet);

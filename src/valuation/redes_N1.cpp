@@ -2,12 +2,14 @@
 // installed value times the operator's quantity, reduced by "RPP INVTR". Its
 // "RPP" and "Cantidad BRAFO" matter only for BRAFO rows (residual value), and
 // "Longitud" is cleaned but read by no rule.
+#include "reference/names.hpp"
 #include "valuation/checks.hpp"
-#include "valuation/column_names.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/simple_rule.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 namespace {
 
 // "ActivoReconocidoVerificador" × (1 − "RPP INVTR") × "ValorInstalado" × "Cantidad INVTR".

@@ -19,13 +19,15 @@
 #include <map>
 #include <string>
 
+#include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
 #include "table/whole_number.hpp"
 #include "valuation/cleaning.hpp"
-#include "valuation/column_names.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 namespace {
 
 // Assets that entered operation in this year or earlier lose the AR years of
@@ -35,8 +37,6 @@ constexpr std::int64_t kARKeyOld = 2007;
 constexpr std::int64_t kARKeyNew = 2008;
 constexpr std::int64_t kBaseYearWith2018 = 2018;
 constexpr std::int64_t kBaseYearDefault = 2017;
-constexpr const char* kUnitByArea = "N0P13";  // valued per recognised area
-constexpr double kPercent = 100;
 
 bool is_distribution(std::string_view sheet) {
   return sheet == kHojaTrafosN1 || sheet == kHojaRedesN1;
@@ -119,7 +119,7 @@ Column replacement_cost(const Table& brafo, std::string_view sheet, std::int64_t
     const Column valor = read_numbers(brafo, kValorInstalado);
     const Column by_area = read_numbers(brafo, kAreaReconocida) * valor;
     Column cost = valor;
-    const Mask area_unit = eq(brafo[kUnidadConstructiva], Cell(kUnitByArea));
+    const Mask area_unit = eq(brafo[kUnidadConstructiva], Cell(kN0P13));
     for (std::size_t i = 0; i < cost.size(); ++i) {
       if (area_unit[i]) cost[i] = by_area[i];
     }

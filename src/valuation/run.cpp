@@ -15,14 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
-#include "valuation/column_names.hpp"
 #include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/valuation.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 namespace {
 
 using SheetRule = Table (*)(const Table&, RunState&);

@@ -2,14 +2,16 @@
 #include "valuation/simple_rule.hpp"
 
 #include "reference/catalogues.hpp"
+#include "reference/names.hpp"
 #include "table/error.hpp"
 #include "valuation/checks.hpp"
 #include "valuation/cleaning.hpp"
-#include "valuation/column_names.hpp"
 #include "valuation/cross_reference.hpp"
 #include "valuation/residual_value.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 
 Column unit_level_digit(const Column& unit_codes) {
   Column levels = second_char(unit_codes);

@@ -14,9 +14,6 @@
 
 namespace brae::valuation {
 
-//! Fractions and use shares are written in percent.
-inline constexpr double kPercent = 100;
-
 struct SimpleRule {
   std::string_view sheet;
   //! The sheet name given to the catalogue lookup, when it is given one.

@@ -1,18 +1,16 @@
 // Base value of substation units.
 #include "valuation/substation_base_value.hpp"
 
+#include "reference/names.hpp"
+
 namespace brae::valuation {
 
-namespace {
-
-constexpr long long kPercent = 100;
-
-}  // namespace
+using namespace reference::names;
 
 Column substation_base_value(const Table& df) {
   const Cell percent(kPercent);
-  return df["ActivoReconocidoVerificador"] * (df["Fracción costo"] / percent) *
-         (df["Porcentaje uso"] / percent) * (Cell(1) - df["RPP"]) * df["ValorInstalado"];
+  return df[kActivoReconocidoVerificador] * (df[kFraccionCosto] / percent) *
+         (df[kPorcentajeUso] / percent) * (Cell(1) - df[kRPP]) * df[kValorInstalado];
 }
 
 }  // namespace brae::valuation

@@ -9,8 +9,6 @@
 
 namespace brae::valuation {
 
-inline constexpr const char* kSubstationSheet = "formato6_UC_SE";
-
 //! "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × ("Porcentaje uso" /
 //! 100) × (1 − "RPP") × "ValorInstalado", per row of the table as it stands.
 Column substation_base_value(const Table& df);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reference/catalogues.hpp"
+#include "reference/names.hpp"
 #include "table/error.hpp"
 #include "valuation/checks.hpp"
 #include "valuation/cleaning.hpp"
@@ -27,9 +28,9 @@
 
 namespace brae::valuation {
 
-namespace {
+using namespace reference::names;
 
-constexpr const char* kTransformerReference = "UIA Transformador";
+namespace {
 // Levels 5 and 6 (the national transmission system) are filed under level 4.
 constexpr long long kTransmissionLevel = 4;
 constexpr int kFoldedLevels[] = {5, 6};
@@ -37,29 +38,29 @@ constexpr int kFoldedLevels[] = {5, 6};
 constexpr std::int64_t kFirstDataRow = 2;
 
 const std::vector<std::string> kCleanedColumns = {
-    "ValorInstalado", "RPP", "Fracción costo", "ActivoReconocidoVerificador", "AreaReconocida",
-    "Porcentaje uso",
+    kValorInstalado, kRPP,           kFraccionCosto, kActivoReconocidoVerificador,
+    kAreaReconocida, kPorcentajeUso,
 };
-const std::vector<Cell> kTransformerUnits = {Cell("Celda_Trafo"), Cell("Bahia_Trafo"),
-                                             Cell("Bahia_Trafo_STN")};
+const std::vector<Cell> kTransformerUnits = {Cell(kCeldaTrafo), Cell(kBahiaTrafo),
+                                             Cell(kBahiaTrafoSTN)};
 
 std::string missing_column(std::string_view column) {
-  return "La hoja \"" + std::string(kSubstationSheet) + "\" no tiene la columna \"" +
-         std::string(column) + "\".";
+  return "La hoja \"" + std::string(kHojaUCSE) + "\" no tiene la columna \"" + std::string(column) +
+         "\".";
 }
 
 // The sheet's own columns that the rule reads before any join has renamed or
 // reordered the rows, checked here so that an error can name the row. A BRAFO
 // unit's own "IUS" is replaced by the cross-reference, so it is not read.
 void check_sheet(const Table& rows) {
-  if (!rows.has(kTransformerReference)) throw Error(missing_column(kTransformerReference));
-  if (!rows.has("IUS")) throw Error(missing_column("IUS"));
-  const Column& ius = rows["IUS"];
-  const Mask brafo = eq(rows["Tipo Inventario"], Cell("BRAFO"));
+  if (!rows.has(kUIATransformador)) throw Error(missing_column(kUIATransformador));
+  if (!rows.has(kIUS)) throw Error(missing_column(kIUS));
+  const Column& ius = rows[kIUS];
+  const Mask brafo = eq(rows[kTipoInventario], Cell(kBRAFO));
   for (std::size_t row = 0; row < rows.rows(); ++row) {
     const Cell& value = ius[row];
     if (brafo[row] || !value.is_text() || is_digit_text(value.as_text())) continue;
-    throw Error("La hoja \"" + std::string(kSubstationSheet) + "\", columna \"IUS\", fila " +
+    throw Error("La hoja \"" + std::string(kHojaUCSE) + "\", columna \"IUS\", fila " +
                 std::to_string(rows.labels()[row] + kFirstDataRow) + ": el valor \"" +
                 std::string(value.as_text()) +
                 "\" no es un identificador de subestación (un número).");
@@ -69,7 +70,7 @@ void check_sheet(const Table& rows) {
 // "NT" of a unit: the level digit of its UC code, 5 and 6 folded into 4; empty
 // when the code's second character is not a digit.
 Column unit_level(const Table& df) {
-  const Column characters = second_char(df["Unidad Constructiva"]);
+  const Column characters = second_char(df[kUnidadConstructiva]);
   Column levels(characters.size());
   for (std::size_t row = 0; row < characters.size(); ++row) {
     const Cell& c = characters[row];
@@ -89,7 +90,7 @@ Table transformer_list(const RunState& state) {
   const Table& listed = listas_sheet(state.listas, kListasTransformers, {});
   Table list =
       state.BRAE_tf ? BRA0_INVTR_tf_list(*state.BRAE_tf, listed) : BRA0_INVTR_tf_list(listed);
-  for (const char* column : {"Nivel alta", "TipoNivel"}) {
+  for (const char* column : {kNivelAlta, kTipoNivel}) {
     if (list.has(column)) continue;
     std::string message = listas_place(state.listas, kListasTransformers);
     message[0] = 'E';
@@ -114,44 +115,43 @@ std::string free_name(const Table& a, const Table& b) {
 Table level_transformer_units(const Table& units, const Table& list) {
   Table renamed = list;
   const std::string list_level = free_name(units, list);
-  renamed.rename({{"NT", list_level}});
-  Table joined = left_join(units, renamed, {kTransformerReference});
-  joined.set("NT", coalesce(joined[list_level], joined["NT"]));
+  renamed.rename({{kNT, list_level}});
+  Table joined = left_join(units, renamed, {kUIATransformador});
+  joined.set(kNT, coalesce(joined[list_level], joined[kNT]));
   joined.drop(list_level);
 
-  const Mask above_unit = gt(joined["Nivel alta"], joined["NT_UC"]);
-  joined.set_where(above_unit, "NT", joined["NT_UC"]);
-  joined.set_where(above_unit & eq(joined["TipoNivel"], Cell("STN")), "NT",
-                   Cell(kTransmissionLevel));
+  const Mask above_unit = gt(joined[kNivelAlta], joined[kNT_UC]);
+  joined.set_where(above_unit, kNT, joined[kNT_UC]);
+  joined.set_where(above_unit & eq(joined[kTipoNivel], Cell(kSTN)), kNT, Cell(kTransmissionLevel));
   return joined;
 }
 
 }  // namespace
 
 Table value_UC_SE(const Table& rows, RunState& state) {
-  if (rows.rows() == 0) return Table(kSubstationSheet);
+  if (rows.rows() == 0) return Table(kHojaUCSE);
   check_sheet(rows);
 
-  Table df = reference::df_cost_inst(state.catalogues, rows, kSubstationSheet);
-  df = get_BRAFO_data(df, state.bra0, kSubstationSheet);
-  df.set_name(kSubstationSheet);
-  clean_cols(df, kCleanedColumns, kSubstationSheet, state.out);
+  Table df = reference::df_cost_inst(state.catalogues, rows, kHojaUCSE);
+  df = get_BRAFO_data(df, state.bra0, kHojaUCSE);
+  df.set_name(kHojaUCSE);
+  clean_cols(df, kCleanedColumns, kHojaUCSE, state.out);
   validar_ucse(df);
-  df.set("NT", unit_level(df));
+  df.set(kNT, unit_level(df));
 
-  const Mask transformer_units = isin(df["TipoUC"], kTransformerUnits);
+  const Mask transformer_units = isin(df[kTipoUC], kTransformerUnits);
   Table units = df.filter(transformer_units);
   const Table others = df.filter(!transformer_units);
   df = Table();
-  units.set(kTransformerReference, convert_value(units[kTransformerReference]));
+  units.set(kUIATransformador, convert_value(units[kUIATransformador]));
   units = level_transformer_units(units, transformer_list(state));
   df = stack(others, units);
-  df.set_name(kSubstationSheet);
+  df.set_name(kHojaUCSE);
 
-  df.set("ValorReconocido", substation_base_value(df));
+  df.set(kValorReconocido, substation_base_value(df));
   df = control_houses(std::move(df), state.listas);
   df = common_modules(std::move(df), state.listas);
-  return get_BRAFO_val(df, kSubstationSheet, state.BRA0_base_year);
+  return get_BRAFO_val(df, kHojaUCSE, state.BRA0_base_year);
 }
 
 }  // namespace brae::valuation

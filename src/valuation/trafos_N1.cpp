@@ -1,11 +1,13 @@
 // "formato11_trafos_N1": distribution transformers, valued at the catalogue's
 // installed value reduced by "RPP".
+#include "reference/names.hpp"
 #include "valuation/checks.hpp"
-#include "valuation/column_names.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/simple_rule.hpp"
 
 namespace brae::valuation {
+
+using namespace reference::names;
 namespace {
 
 // "ActivoReconocidoVerificador" × (1 − "RPP") × "ValorInstalado".

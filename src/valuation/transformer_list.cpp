@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/names.hpp"
 #include "table/error.hpp"
 #include "table/whole_number.hpp"
 #include "valuation/cleaning.hpp"
@@ -17,16 +18,16 @@
 
 namespace brae::valuation {
 
-namespace {
+using namespace reference::names;
 
-constexpr const char* kTransformerSheet = "formato4_UC_transformadores";
-constexpr const char* kListKey = "UIA Transformador";
+namespace {
+constexpr const char* kListKey = kUIATransformador;
 // The first table row is row 2 of the sheet: row 1 holds the column names.
 constexpr std::size_t kFirstDataRow = 2;
 
 const std::vector<std::pair<std::string, std::string>> kShareRenames = {
-    {"FactorSecundario", "FactorSecundarioVerif"},
-    {"FactorTerciario", "FactorTerciarioVerif"},
+    {kFactorSecundario, kFactorSecundarioVerif},
+    {kFactorTerciario, kFactorTerciarioVerif},
 };
 
 std::string listas_error_place(std::string_view column, std::size_t row) {
@@ -47,44 +48,44 @@ Cell whole_level(const Cell& nt, std::size_t row) {
       return Cell::integer(negative ? -number.as_int() : number.as_int());
     }
   }
-  const std::string place = listas_error_place("NT", row);
+  const std::string place = listas_error_place(kNT, row);
   if (nt.empty()) throw Error(place + ": el nivel del transformador está vacío.");
   throw Error(place + ": el nivel del transformador \"" + plain_text(nt) +
               "\" no es un número entero.");
 }
 
 Table listas_rows(const Table& BRA0_tf) {
-  if (!BRA0_tf.has("IUA") || !BRA0_tf.has("NT")) {
+  if (!BRA0_tf.has(kIUA) || !BRA0_tf.has(kNT)) {
     throw Error("El libro Listas, hoja \"" + std::string(kListasTransformers) +
-                "\", no tiene la columna \"" + (BRA0_tf.has("IUA") ? "NT" : "IUA") + "\".");
+                "\", no tiene la columna \"" + (BRA0_tf.has(kIUA) ? kNT : kIUA) + "\".");
   }
   Table list = BRA0_tf;
-  list.rename({{"IUA", kListKey}});
+  list.rename({{kIUA, kListKey}});
   list.rename(kShareRenames);
-  const Column& nt = list["NT"];
+  const Column& nt = list[kNT];
   Column levels(nt.size());
   for (std::size_t row = 0; row < nt.size(); ++row)
     levels[row] = whole_level(nt[row], row);
-  list.set("NT", std::move(levels));
+  list.set(kNT, std::move(levels));
   list.set(kListKey, identifier_text(list[kListKey]));
   return list;
 }
 
 Table inventory_rows(const Table& df_tr) {
-  Table transformers = df_tr.filter(isin(df_tr["Tipo Inventario"], {Cell("INVTR"), Cell("INVA")}));
+  Table transformers = df_tr.filter(isin(df_tr[kTipoInventario], {Cell(kINVTR), Cell(kINVA)}));
   if (transformers.rows() == 0) return transformers;
-  for (const char* share : {"FactorSecundario", "FactorTerciario"}) {
+  for (const char* share : {kFactorSecundario, kFactorTerciario}) {
     if (!transformers.has(share)) {
-      throw Error("La hoja \"" + std::string(kTransformerSheet) + "\" no tiene la columna \"" +
+      throw Error("La hoja \"" + std::string(kHojaTransformadores) + "\" no tiene la columna \"" +
                   share +
                   "\", que se necesita para dar su nivel a las bahías y celdas de "
                   "transformadores de la hoja \"formato6_UC_SE\".");
     }
   }
-  transformers.rename({{"IUA ajustado", kListKey}});
+  transformers.rename({{kIUAAjustado, kListKey}});
   transformers.set(kListKey, identifier_text(transformers[kListKey]));
-  Table list = transformers.select({kListKey, "NT", "Nivel alta", "Nivel baja 1", "Nivel baja 2",
-                                    "FactorSecundario", "FactorTerciario", "TipoNivel"});
+  Table list = transformers.select({kListKey, kNT, kNivelAlta, kNivelBaja1, kNivelBaja2,
+                                    kFactorSecundario, kFactorTerciario, kTipoNivel});
   list.rename(kShareRenames);
   return list;
 }

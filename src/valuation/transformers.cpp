@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reference/catalogues.hpp"
+#include "reference/names.hpp"
 #include "valuation/checks.hpp"
 #include "valuation/cleaning.hpp"
 #include "valuation/cross_reference.hpp"
@@ -20,31 +21,31 @@
 
 namespace brae::valuation {
 
+using namespace reference::names;
+
 namespace {
 
-constexpr const char* kSheet = "formato4_UC_transformadores";
-
 const std::vector<std::string> kCleanedColumns = {
-    "CostoInstalacion",
-    "ValorUnitMVA",
-    "Capacidad",
-    "Porcentaje uso",
-    "RPP",
-    "Fracción costo",
-    "ActivoReconocidoVerificador",
-    "Potencia baja 1",
-    "Potencia baja 2",
+    kCostoInstalacion,
+    kValorUnitMVA,
+    kCapacidad,
+    kPorcentajeUso,
+    kRPP,
+    kFraccionCosto,
+    kActivoReconocidoVerificador,
+    kPotenciaBaja1,
+    kPotenciaBaja2,
 };
 
 }  // namespace
 
 Table value_transformadores(const Table& rows, RunState& state) {
-  if (rows.rows() == 0) return Table(kSheet);
+  if (rows.rows() == 0) return Table(kHojaTransformadores);
 
-  Table df = get_BRAFO_data(rows, state.bra0, kSheet);
-  df = reference::df_cost_inst(state.catalogues, df, kSheet);
-  df.set_name(kSheet);
-  clean_cols(df, kCleanedColumns, kSheet, state.out);
+  Table df = get_BRAFO_data(rows, state.bra0, kHojaTransformadores);
+  df = reference::df_cost_inst(state.catalogues, df, kHojaTransformadores);
+  df.set_name(kHojaTransformadores);
+  clean_cols(df, kCleanedColumns, kHojaTransformadores, state.out);
   validar_trafos(df);
   // The catalogue join stacks its two chapters, so labels repeat until here.
   df.relabel();
@@ -52,10 +53,10 @@ Table value_transformadores(const Table& rows, RunState& state) {
   set_transformer_level(df);
   set_transformer_kind(df);
   set_winding_shares(df);
-  df.set("ValorInstalado", df["CostoInstalacion"] + df["ValorUnitMVA"] * df["Capacidad"]);
-  df.set("ValorReconocido", transformer_value(df));
+  df.set(kValorInstalado, df[kCostoInstalacion] + df[kValorUnitMVA] * df[kCapacidad]);
+  df.set(kValorReconocido, transformer_value(df));
 
-  Table valued = get_BRAFO_val(df, kSheet, state.BRA0_base_year);
+  Table valued = get_BRAFO_val(df, kHojaTransformadores, state.BRA0_base_year);
   state.BRAE_tf = valued;
   return valued;
 }

@@ -9,10 +9,14 @@
 #include <array>
 #include <utility>
 
-#include "valuation/column_names.hpp"
 #include "valuation/valued_workbook_look.hpp"
 
+#include "reference/names.hpp"
+
 namespace brae::valuation {
+
+using namespace reference::names;
+
 namespace {
 
 using xlsx::NumberFormat;
@@ -24,13 +28,13 @@ constexpr std::array<std::pair<std::string_view, NumberFormat>, 30> kColumnForma
     {kValorReconocido, kMoney},
     {kValorInstalado, kMoney},
     {kCostoInstalacion, kMoney},
-    {"ValorUnitMVA", kMoney},
+    {kValorUnitMVA, kMoney},
     {kCR, kMoney},
     {kFactorValorReconocido, kShare},
-    {"FactorSecundario", kShare},
-    {"FactorTerciario", kShare},
-    {"FactorSecundarioVerif", kShare},
-    {"FactorTerciarioVerif", kShare},
+    {kFactorSecundario, kShare},
+    {kFactorTerciario, kShare},
+    {kFactorSecundarioVerif, kShare},
+    {kFactorTerciarioVerif, kShare},
     {kCRAcal, kShare},
     {kFactor44, kShare},
     {kRPP, kShare},
@@ -46,11 +50,11 @@ constexpr std::array<std::pair<std::string_view, NumberFormat>, 30> kColumnForma
     {kCantidadINVTR, kWhole},
     {kCantidadBRAFO, kWhole},
     {kNumeroConductores, kWhole},
-    {"Num_Bahias", kWhole},
-    {"Num_Celdas", kWhole},
-    {"Num_Bahias_MC", kWhole},
-    {"Num_Bahias_Reducidas", kWhole},
-    {"Num_Celdas_MC", kWhole},
+    {kNumBahias, kWhole},
+    {kNumCeldas, kWhole},
+    {kNumBahiasMC, kWhole},
+    {kNumBahiasReducidas, kWhole},
+    {kNumCeldasMC, kWhole},
 }};
 
 constexpr const char* kTitle = "Inventario BRAE valorado";
