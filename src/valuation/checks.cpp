@@ -13,6 +13,7 @@
 
 #include "reference/names.hpp"
 #include "table/error.hpp"
+#include "valuation/unit_level.hpp"
 
 namespace brae::valuation {
 
@@ -48,16 +49,12 @@ Table& with_factor(Table& df, Column factor) {
   return nivel_tension_UC(df);
 }
 
-// The level of one unit code's second character.
+// The level of one unit code's second character: a digit as its number, 5 and
+// 6 as 4; "C" as 0; another character as that text; none as empty.
 Cell unit_level(const Cell& second) {
-  if (second.empty()) return second;
-  const std::string_view c = second.as_text();
-  if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') {
-    const int digit = c[0] - '0';
-    return Cell(digit == 5 || digit == 6 ? 4 : digit);  // levels 5 and 6 are filed as 4
-  }
-  if (c == "C") return Cell(0);
-  return second;
+  const Cell level = level_of_character(second, LevelFold::FiveAndSixAsFour);
+  if (!level.empty() || second.empty()) return level;
+  return second.as_text() == "C" ? Cell(0) : second;
 }
 
 }  // namespace

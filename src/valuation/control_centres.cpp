@@ -18,6 +18,7 @@
 #include "valuation/cross_reference.hpp"
 #include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
+#include "valuation/unit_level.hpp"
 
 namespace brae::valuation {
 
@@ -69,7 +70,7 @@ Table value_CC(const Table& rows, RunState& state) {
              kHojaCC, state.out);
   validar_uccc(df);
 
-  df.set(kNT, numeric(second_char(df[kUnidadConstructiva])));
+  df.set(kNT, unit_level(df[kUnidadConstructiva], LevelFold::None));
   df.set(kValorReconocido, base_value(df));
   apply_master_station_rule(df, state.out);
   df.set_where(eq(df[kUnidadConstructiva], Cell(kN0P13)), kCategoria, Cell(kControlCentreCategory));

@@ -19,6 +19,7 @@
 #include "valuation/line_identifiers.hpp"
 #include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
+#include "valuation/unit_level.hpp"
 
 namespace brae::valuation {
 
@@ -101,7 +102,7 @@ Table value_lineas(const Table& rows, RunState& state) {
   const Cell& factor_conductores = reference::parametro("factor_conductores");
   validar_lineas(df, kINVA, factor_conductores);
 
-  df.set(kNT, numeric(second_char(df[kUnidadConstructiva])));
+  df.set(kNT, unit_level(df[kUnidadConstructiva], LevelFold::None));
   const Mask line_level_unit = eq(df[kUnidadConstructiva], Cell(kN4L93));
   df.set_where(line_level_unit, kNT, df[kNTLinea]);
 

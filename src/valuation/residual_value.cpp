@@ -24,6 +24,7 @@
 #include "table/error.hpp"
 #include "table/whole_number.hpp"
 #include "valuation/cleaning.hpp"
+#include "valuation/unit_level.hpp"
 
 namespace brae::valuation {
 
@@ -99,7 +100,10 @@ void set_life_columns(Table& brafo, std::string_view sheet) {
   brafo.require({kCategoria, kNT_UC});
   brafo.set_where(is_empty(brafo[kCategoria]), kCategoria, Cell(0));
   brafo.set_where(is_empty(brafo[kNT_UC]), kNT_UC, Cell(0));
-  brafo.set_where(eq(brafo[kNT_UC], Cell(5)), kNT_UC, Cell(4));
+  Column levels = brafo[kNT_UC];
+  for (Cell& level : levels)
+    level = fold_level(level, LevelFold::FiveAsFour);
+  brafo.set(kNT_UC, std::move(levels));
 
   set_category_factors(brafo, sheet);
   brafo.set_where(new_asset, kCRAcal, Cell(1));

@@ -8,20 +8,11 @@
 #include "valuation/cleaning.hpp"
 #include "valuation/cross_reference.hpp"
 #include "valuation/residual_value.hpp"
+#include "valuation/unit_level.hpp"
 
 namespace brae::valuation {
 
 using namespace reference::names;
-
-Column unit_level_digit(const Column& unit_codes) {
-  Column levels = second_char(unit_codes);
-  for (Cell& level : levels) {
-    if (level.empty()) continue;
-    const std::string_view c = level.as_text();
-    level = c.size() == 1 && c[0] >= '0' && c[0] <= '9' ? Cell(c[0] - '0') : Cell();
-  }
-  return levels;
-}
 
 const Column& formula_operand(const Table& df, std::string_view column) {
   df.require_numbers(column);
@@ -60,7 +51,7 @@ Table value_simple_sheet(const Table& rows, RunState& state, const SimpleRule& r
   df.set_name(sheet);
   clean_cols(df, rule.cleaned, sheet, state.out);
   rule.check(df);
-  df.set(kNT, unit_level_digit(df[kUnidadConstructiva]));
+  df.set(kNT, unit_level(df[kUnidadConstructiva], LevelFold::None));
   df.set(kValorReconocido, rule.value(df));
   return get_BRAFO_val(df, sheet, state.BRA0_base_year);
 }

@@ -30,10 +30,6 @@ struct SimpleRule {
 
 Table value_simple_sheet(const Table& rows, RunState& state, const SimpleRule& rule);
 
-//! "NT": the unit code's second character read as a level digit 0 to 9, empty
-//! when it is no digit or the code is shorter; 5 and 6 are not folded.
-Column unit_level_digit(const Column& unit_codes);
-
 //! Refuses a text in the given columns of the rows as read (on BRAFO rows only
 //! for `brafo_columns`), naming the sheet, column, file row and value. Checked
 //! before the rows are reordered, so the row named is the spreadsheet's.

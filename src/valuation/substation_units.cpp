@@ -25,15 +25,16 @@
 #include "valuation/sheet_rules.hpp"
 #include "valuation/substation_base_value.hpp"
 #include "valuation/transformer_list.hpp"
+#include "valuation/unit_level.hpp"
 
 namespace brae::valuation {
 
 using namespace reference::names;
 
 namespace {
-// Levels 5 and 6 (the national transmission system) are filed under level 4.
+// Bays and cells of a transformer of the national transmission system are
+// filed under level 4.
 constexpr long long kTransmissionLevel = 4;
-constexpr int kFoldedLevels[] = {5, 6};
 // The first table row is row 2 of the sheet: row 1 holds the column names.
 constexpr std::int64_t kFirstDataRow = 2;
 
@@ -65,25 +66,6 @@ void check_sheet(const Table& rows) {
                 std::string(value.as_text()) +
                 "\" no es un identificador de subestación (un número).");
   }
-}
-
-// "NT" of a unit: the level digit of its UC code, 5 and 6 folded into 4; empty
-// when the code's second character is not a digit.
-Column unit_level(const Table& df) {
-  const Column characters = second_char(df[kUnidadConstructiva]);
-  Column levels(characters.size());
-  for (std::size_t row = 0; row < characters.size(); ++row) {
-    const Cell& c = characters[row];
-    if (!c.is_text() || c.as_text().size() != 1) continue;
-    const char digit = c.as_text().front();
-    if (digit < '0' || digit > '9') continue;
-    long long level = digit - '0';
-    for (int folded : kFoldedLevels) {
-      if (level == folded) level = kTransmissionLevel;
-    }
-    levels[row] = Cell(level);
-  }
-  return levels;
 }
 
 Table transformer_list(const RunState& state) {
@@ -137,7 +119,7 @@ Table value_UC_SE(const Table& rows, RunState& state) {
   df.set_name(kHojaUCSE);
   clean_cols(df, kCleanedColumns, kHojaUCSE, state.out);
   validar_ucse(df);
-  df.set(kNT, unit_level(df));
+  df.set(kNT, unit_level(df[kUnidadConstructiva], LevelFold::FiveAndSixAsFour));
 
   const Mask transformer_units = isin(df[kTipoUC], kTransformerUnits);
   Table units = df.filter(transformer_units);
