@@ -13,11 +13,13 @@
 
 #include "reference/names.hpp"
 #include "table/error.hpp"
+#include "valuation/recognised_value.hpp"
 #include "valuation/unit_level.hpp"
 
 namespace brae::valuation {
 
 using namespace reference::names;
+
 namespace {
 
 constexpr const char* kIncluyeFactor = kINVA;  // the type for which lines get the factor
@@ -27,22 +29,11 @@ const Column& numbers(const Table& df, std::string_view column) {
   return df[column];
 }
 
-// "ActivoReconocido" × (1 − "RPP").
-Column recognised_share(const Table& df) {
-  return numbers(df, kActivoReconocido) * (Cell(1) - numbers(df, kRPP));
-}
-
-// "ActivoReconocido" × ("Fracción costo" / 100) × (1 − "RPP").
-Column recognised_cost_share(const Table& df) {
-  return numbers(df, kActivoReconocido) * (numbers(df, kFraccionCosto) / Cell(kPercent)) *
-         (Cell(1) - numbers(df, kRPP));
-}
-
-// "ActivoReconocido" × ("Fracción costo" / 100) × ("Porcentaje uso" / 100) × (1 − "RPP").
-Column recognised_used_share(const Table& df) {
-  return numbers(df, kActivoReconocido) * (numbers(df, kFraccionCosto) / Cell(kPercent)) *
-         (numbers(df, kPorcentajeUso) / Cell(kPercent)) * (Cell(1) - numbers(df, kRPP));
-}
+// The operator's recognition, scaled as each sheet's factor is.
+constexpr RecognisedShare kShare = {.recognition = kActivoReconocido};
+constexpr RecognisedShare kCostShare = {.recognition = kActivoReconocido, .cost_fraction = true};
+constexpr RecognisedShare kUsedCostShare = {
+    .recognition = kActivoReconocido, .cost_fraction = true, .use = true};
 
 Table& with_factor(Table& df, Column factor) {
   df.set(kFactorValorReconocido, std::move(factor));
@@ -68,19 +59,19 @@ Table& nivel_tension_UC(Table& df) {
 }
 
 Table& validar_trafos(Table& df) {
-  return with_factor(df, recognised_used_share(df));
+  return with_factor(df, recognised_share(df, kUsedCostShare));
 }
 Table& validar_compensaciones(Table& df) {
-  return with_factor(df, recognised_used_share(df));
+  return with_factor(df, recognised_share(df, kUsedCostShare));
 }
 Table& validar_ucse(Table& df) {
-  return with_factor(df, recognised_used_share(df));
+  return with_factor(df, recognised_share(df, kUsedCostShare));
 }
 
 Table& validar_lineas(Table& df, std::string_view tipo_inventario, const Cell& factor_conductores) {
   if (tipo_inventario != kIncluyeFactor) return nivel_tension_UC(df);
-  const Column base = numbers(df, kActivoReconocido) * numbers(df, kFactor44) *
-                      (numbers(df, kFraccionCosto) / Cell(kPercent));
+  const Column base = recognised_share(
+      df, {.recognition = kActivoReconocido, .factor = kFactor44, .cost_fraction = true, .rpp = nullptr});
   const Column with_conductors =
       base * (numbers(df, kNumeroConductores) / factor_conductores) * (Cell(1) - numbers(df, kRPP));
   const Column without_conductors = base * (Cell(1) - numbers(df, kRPP));
@@ -93,19 +84,19 @@ Table& validar_lineas(Table& df, std::string_view tipo_inventario, const Cell& f
 }
 
 Table& validar_eqlin(Table& df) {
-  return with_factor(df, recognised_cost_share(df));
+  return with_factor(df, recognised_share(df, kCostShare));
 }
 Table& validar_eqse(Table& df) {
-  return with_factor(df, recognised_cost_share(df));
+  return with_factor(df, recognised_share(df, kCostShare));
 }
 Table& validar_uccc(Table& df) {
-  return with_factor(df, recognised_cost_share(df));
+  return with_factor(df, recognised_share(df, kCostShare));
 }
 Table& validar_trafos_distribucion(Table& df) {
-  return with_factor(df, recognised_share(df));
+  return with_factor(df, recognised_share(df, kShare));
 }
 Table& validar_redes_distribucion(Table& df) {
-  return with_factor(df, recognised_share(df));
+  return with_factor(df, recognised_share(df, kShare));
 }
 
 }  // namespace brae::valuation

@@ -13,7 +13,7 @@
 #include "table/column_join.hpp"
 #include "table/error.hpp"
 #include "valuation/listas_sheets.hpp"
-#include "valuation/substation_base_value.hpp"
+#include "valuation/recognised_value.hpp"
 
 namespace brae::valuation {
 
@@ -138,7 +138,7 @@ void add_bays_in_operation(Table& df, const Workbook& listas) {
 }
 
 void value_common_modules(Table& df) {
-  const Column base = substation_base_value(df);
+  const Column base = recognised_value(df, kValueWithUse);
   const Mask underground = eq(df[kSTRConstruccion], Cell(kSTR_S));
   df.set_where(unit_type(df, kModuloComun) & !underground, kValorReconocido,
                base * df[kNumBahiasMC]);

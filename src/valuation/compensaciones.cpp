@@ -2,6 +2,7 @@
 // installation cost reduced by the cost fraction, the use percentage and "RPP".
 #include "reference/names.hpp"
 #include "valuation/checks.hpp"
+#include "valuation/recognised_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/simple_rule.hpp"
 
@@ -13,10 +14,7 @@ namespace {
 // "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × ("Porcentaje uso" / 100)
 // × (1 − "RPP") × "CostoInstalacion".
 Column compensation_value(const Table& df) {
-  return formula_operand(df, kActivoReconocidoVerificador) *
-         (formula_operand(df, kFraccionCosto) / Cell(kPercent)) *
-         (formula_operand(df, kPorcentajeUso) / Cell(kPercent)) *
-         (Cell(1) - formula_operand(df, kRPP)) * formula_operand(df, kCostoInstalacion);
+  return recognised_value(df, {.share = kValueWithUse.share, .cost = kCostoInstalacion});
 }
 
 }  // namespace

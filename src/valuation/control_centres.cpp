@@ -16,6 +16,7 @@
 #include "valuation/checks.hpp"
 #include "valuation/cleaning.hpp"
 #include "valuation/cross_reference.hpp"
+#include "valuation/recognised_value.hpp"
 #include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/unit_level.hpp"
@@ -25,11 +26,6 @@ namespace brae::valuation {
 using namespace reference::names;
 namespace {
 constexpr std::array<const char*, 3> kTypesInReportOrder = {kINVA, kINVTR, kBRAFO};
-
-Column base_value(const Table& df) {
-  return df[kActivoReconocidoVerificador] * (df[kFraccionCosto] / Cell(kPercent)) *
-         (Cell(1) - df[kRPP]) * df[kValorInstalado];
-}
 
 // A type with a single recognised master-station control house values every
 // "N0P13" row of that type over the type's largest recognised area.
@@ -51,7 +47,7 @@ void apply_master_station_rule(Table& df, std::ostream& out) {
     const Cell largest_area = max(df.filter(of_type)[kAreaReconocida]);
     const Mask houses = of_type & is_house;
     df.set_where(houses, kAreaReconocida, largest_area);
-    df.set_where(houses, kValorReconocido, base_value(df) * df[kAreaReconocida]);
+    df.set_where(houses, kValorReconocido, recognised_value(df, kValueWithoutUse) * df[kAreaReconocida]);
   }
 }
 
@@ -71,7 +67,7 @@ Table value_CC(const Table& rows, RunState& state) {
   validar_uccc(df);
 
   df.set(kNT, unit_level(df[kUnidadConstructiva], LevelFold::None));
-  df.set(kValorReconocido, base_value(df));
+  df.set(kValorReconocido, recognised_value(df, kValueWithoutUse));
   apply_master_station_rule(df, state.out);
   df.set_where(eq(df[kUnidadConstructiva], Cell(kN0P13)), kCategoria, Cell(kControlCentreCategory));
   return get_BRAFO_val(df, kHojaCC, state.BRA0_base_year);

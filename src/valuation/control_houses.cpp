@@ -14,7 +14,7 @@
 #include "table/column_join.hpp"
 #include "table/error.hpp"
 #include "valuation/listas_sheets.hpp"
-#include "valuation/substation_base_value.hpp"
+#include "valuation/recognised_value.hpp"
 
 namespace brae::valuation {
 
@@ -175,7 +175,7 @@ void value_control_houses(Table& df) {
       parametro("AG3") * as_number(eq(level, Cell(kMediumVoltageLevel))) * general_area +
       parametro("ABh") * df[kNumBahias] + parametro("ACe") * df[kNumCeldas];
   df.set_where(houses, kAreaReconocida, area);
-  df.set_where(houses, kValorReconocido, substation_base_value(df) * df[kAreaReconocida]);
+  df.set_where(houses, kValorReconocido, recognised_value(df, kValueWithUse) * df[kAreaReconocida]);
 }
 
 Table control_houses(Table df, const Workbook& listas) {

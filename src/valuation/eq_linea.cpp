@@ -3,6 +3,7 @@
 // catalogue lookup is given the sheet's name but attaches the default columns.
 #include "reference/names.hpp"
 #include "valuation/checks.hpp"
+#include "valuation/recognised_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/simple_rule.hpp"
 
@@ -14,10 +15,9 @@ namespace {
 // "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × (1 − "RPP")
 // × "ValorInstalado" × "Cantidad".
 Column line_equipment_value(const Table& df) {
-  return formula_operand(df, kActivoReconocidoVerificador) *
-         (formula_operand(df, kFraccionCosto) / Cell(kPercent)) *
-         (Cell(1) - formula_operand(df, kRPP)) * formula_operand(df, kValorInstalado) *
-         formula_operand(df, kCantidad);
+  ValueFormula formula = kValueWithoutUse;
+  formula.quantity = kCantidad;
+  return recognised_value(df, formula);
 }
 
 }  // namespace

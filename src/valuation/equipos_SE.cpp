@@ -2,6 +2,7 @@
 // installed value reduced by the cost fraction and "RPP".
 #include "reference/names.hpp"
 #include "valuation/checks.hpp"
+#include "valuation/recognised_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/simple_rule.hpp"
 
@@ -12,9 +13,7 @@ namespace {
 
 // "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × (1 − "RPP") × "ValorInstalado".
 Column substation_equipment_value(const Table& df) {
-  return formula_operand(df, kActivoReconocidoVerificador) *
-         (formula_operand(df, kFraccionCosto) / Cell(kPercent)) *
-         (Cell(1) - formula_operand(df, kRPP)) * formula_operand(df, kValorInstalado);
+  return recognised_value(df, kValueWithoutUse);
 }
 
 }  // namespace

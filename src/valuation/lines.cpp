@@ -17,6 +17,7 @@
 #include "valuation/cleaning.hpp"
 #include "valuation/cross_reference.hpp"
 #include "valuation/line_identifiers.hpp"
+#include "valuation/recognised_value.hpp"
 #include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/unit_level.hpp"
@@ -39,10 +40,12 @@ Table line_table_by_four_digit_IUL(const Table& ln_fr7) {
 
 Column line_value(const Table& df, const Cell& factor_conductores) {
   df.require_numbers(kNumeroConductores);
-  df.require_numbers(kFactor44);
-  const Column base = df[kActivoReconocidoVerificador] * df[kFactor44] *
-                      (df[kFraccionCosto] / Cell(kPercent)) * (Cell(1) - df[kRPP]) *
-                      df[kValorInstalado] * df[kCantidad];
+  const Column base =
+      recognised_value(df, {.share = {.recognition = kActivoReconocidoVerificador,
+                                      .factor = kFactor44,
+                                      .cost_fraction = true},
+                            .cost = kValorInstalado,
+                            .quantity = kCantidad});
   const Column conductor = base * (df[kNumeroConductores] / factor_conductores);
   const Mask is_conductor = eq(df[kEsConductor], Cell(1));
   Column value = base;

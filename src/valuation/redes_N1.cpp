@@ -4,6 +4,7 @@
 // "Longitud" is cleaned but read by no rule.
 #include "reference/names.hpp"
 #include "valuation/checks.hpp"
+#include "valuation/recognised_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/simple_rule.hpp"
 
@@ -14,9 +15,9 @@ namespace {
 
 // "ActivoReconocidoVerificador" × (1 − "RPP INVTR") × "ValorInstalado" × "Cantidad INVTR".
 Column distribution_network_value(const Table& df) {
-  return formula_operand(df, kActivoReconocidoVerificador) *
-         (Cell(1) - formula_operand(df, kRPPINVTR)) * formula_operand(df, kValorInstalado) *
-         formula_operand(df, kCantidadINVTR);
+  return recognised_value(df, {.share = {.recognition = kActivoReconocidoVerificador, .rpp = kRPPINVTR},
+                               .cost = kValorInstalado,
+                               .quantity = kCantidadINVTR});
 }
 
 }  // namespace

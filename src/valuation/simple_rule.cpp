@@ -14,11 +14,6 @@ namespace brae::valuation {
 
 using namespace reference::names;
 
-const Column& formula_operand(const Table& df, std::string_view column) {
-  df.require_numbers(column);
-  return df[column];
-}
-
 void refuse_texts_as_read(const Table& rows, const std::vector<std::string>& columns,
                           const std::vector<std::string>& brafo_columns) {
   constexpr std::int64_t kFirstDataRow = 2;  // the header is the spreadsheet's row 1

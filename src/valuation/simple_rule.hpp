@@ -37,7 +37,4 @@ Table value_simple_sheet(const Table& rows, RunState& state, const SimpleRule& r
 void refuse_texts_as_read(const Table& rows, const std::vector<std::string>& columns,
                           const std::vector<std::string>& brafo_columns);
 
-//! A column that must hold numbers (or empty cells), read for a formula.
-const Column& formula_operand(const Table& df, std::string_view column);
-
 }  // namespace brae::valuation

@@ -21,9 +21,9 @@
 #include "valuation/control_houses.hpp"
 #include "valuation/cross_reference.hpp"
 #include "valuation/listas_sheets.hpp"
+#include "valuation/recognised_value.hpp"
 #include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
-#include "valuation/substation_base_value.hpp"
 #include "valuation/transformer_list.hpp"
 #include "valuation/unit_level.hpp"
 
@@ -130,7 +130,7 @@ Table value_UC_SE(const Table& rows, RunState& state) {
   df = stack(others, units);
   df.set_name(kHojaUCSE);
 
-  df.set(kValorReconocido, substation_base_value(df));
+  df.set(kValorReconocido, recognised_value(df, kValueWithUse));
   df = control_houses(std::move(df), state.listas);
   df = common_modules(std::move(df), state.listas);
   return get_BRAFO_val(df, kHojaUCSE, state.BRA0_base_year);

@@ -2,6 +2,7 @@
 // installed value reduced by "RPP".
 #include "reference/names.hpp"
 #include "valuation/checks.hpp"
+#include "valuation/recognised_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/simple_rule.hpp"
 
@@ -12,8 +13,8 @@ namespace {
 
 // "ActivoReconocidoVerificador" × (1 − "RPP") × "ValorInstalado".
 Column distribution_transformer_value(const Table& df) {
-  return formula_operand(df, kActivoReconocidoVerificador) * (Cell(1) - formula_operand(df, kRPP)) *
-         formula_operand(df, kValorInstalado);
+  return recognised_value(
+      df, {.share = {.recognition = kActivoReconocidoVerificador}, .cost = kValorInstalado});
 }
 
 }  // namespace

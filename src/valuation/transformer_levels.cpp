@@ -1,4 +1,4 @@
-// Level, kind, winding shares and value of power transformers.
+// Level, kind and winding shares of power transformers.
 #include "valuation/transformer_levels.hpp"
 
 #include "reference/names.hpp"
@@ -37,12 +37,6 @@ void set_winding_shares(Table& df) {
   const Column low_side_power = df[kPotenciaBaja1] + df[kPotenciaBaja2];
   df.set(kFactorSecundarioVerif, df[kPotenciaBaja1] / low_side_power);
   df.set(kFactorTerciarioVerif, df[kPotenciaBaja2] / low_side_power);
-}
-
-Column transformer_value(const Table& df) {
-  const Cell percent(kPercent);
-  return df[kActivoReconocidoVerificador] * (df[kFraccionCosto] / percent) *
-         (df[kPorcentajeUso] / percent) * (Cell(1) - df[kRPP]) * df[kValorInstalado];
 }
 
 }  // namespace brae::valuation

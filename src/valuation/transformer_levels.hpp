@@ -1,5 +1,5 @@
-// The per-row columns of the power transformer rule: level, kind, winding
-// shares and value. Each setter changes the table in place, overwriting the
+// The per-row columns of the power transformer rule: level, kind and winding
+// shares. Each setter changes the table in place, overwriting the
 // column where the table has it and appending it otherwise.
 //
 // The level columns "Nivel alta", "Nivel baja 1" and "Nivel baja 2" are tested
@@ -19,8 +19,5 @@ void set_transformer_kind(Table& df);
 //! "FactorSecundarioVerif" and "FactorTerciarioVerif": each low-side winding's
 //! power over their sum (empty when both are 0).
 void set_winding_shares(Table& df);
-//! Recognised value: "ActivoReconocidoVerificador" × ("Fracción costo" / 100) ×
-//! ("Porcentaje uso" / 100) × (1 − "RPP") × "ValorInstalado".
-Column transformer_value(const Table& df);
 
 }  // namespace brae::valuation

@@ -15,6 +15,7 @@
 #include "valuation/checks.hpp"
 #include "valuation/cleaning.hpp"
 #include "valuation/cross_reference.hpp"
+#include "valuation/recognised_value.hpp"
 #include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/transformer_levels.hpp"
@@ -54,7 +55,7 @@ Table value_transformadores(const Table& rows, RunState& state) {
   set_transformer_kind(df);
   set_winding_shares(df);
   df.set(kValorInstalado, df[kCostoInstalacion] + df[kValorUnitMVA] * df[kCapacidad]);
-  df.set(kValorReconocido, transformer_value(df));
+  df.set(kValorReconocido, recognised_value(df, kValueWithUse));
 
   Table valued = get_BRAFO_val(df, kHojaTransformadores, state.BRA0_base_year);
   state.BRAE_tf = valued;

@@ -1,0 +1,33 @@
+// The recognised share and value of units; see recognised_value.hpp.
+#include "valuation/recognised_value.hpp"
+
+namespace brae::valuation {
+
+using namespace reference::names;
+
+namespace {
+
+const Column& numbers(const Table& df, std::string_view column) {
+  df.require_numbers(column);
+  return df[column];
+}
+
+}  // namespace
+
+Column recognised_share(const Table& df, const RecognisedShare& share) {
+  const Cell percent(kPercent);
+  Column result = numbers(df, share.recognition);
+  if (share.factor) result = result * numbers(df, share.factor);
+  if (share.cost_fraction) result = result * (numbers(df, kFraccionCosto) / percent);
+  if (share.use) result = result * (numbers(df, kPorcentajeUso) / percent);
+  if (share.rpp) result = result * (Cell(1) - numbers(df, share.rpp));
+  return result;
+}
+
+Column recognised_value(const Table& df, const ValueFormula& formula) {
+  Column value = recognised_share(df, formula.share) * numbers(df, formula.cost);
+  if (formula.quantity) value = value * numbers(df, formula.quantity);
+  return value;
+}
+
+}  // namespace brae::valuation
