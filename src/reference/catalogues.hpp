@@ -30,6 +30,11 @@ Table read_catalogue(const std::filesystem::path& path);
 //! with the identity of the bytes read.
 Catalogues load_catalogues(const std::filesystem::path& folder);
 
+//! Whether a row is valued from the chapter-15 catalogue: its "STR
+//! construcción" is "*S*" and its UC code's level digit (second character) is 4,
+//! 5 or 6. Every other row, an empty one included, goes to chapter 14.
+bool in_chapter15(std::string_view str_construccion, std::string_view level_character) noexcept;
+
 //! The catalogue columns of the sheet's set appended to each row, chapter-14 rows
 //! first then chapter-15 rows, each in input order. The input is not changed. A
 //! catalogue lacking a column of the set is an Error naming the file and column.

@@ -95,12 +95,22 @@ void require_inventory_columns(const Table& df, std::optional<std::string_view> 
 
 //! Rows of chapter 15: "*S*" and a code of level 4, 5 or 6.
 Mask chapter15_rows(const Table& df) {
-  static const std::vector<Cell> str_levels = {Cell("4"), Cell("5"), Cell("6")};
-  return eq(df[kSTRConstruccion], Cell(kSTR_S)) &
-         isin(second_char(df[kUnidadConstructiva]), str_levels);
+  const Column& str = df[kSTRConstruccion];
+  const Column levels = second_char(df[kUnidadConstructiva]);
+  Mask rows(df.rows());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    rows[r] = str[r].is_text() && levels[r].is_text() &&
+              in_chapter15(str[r].as_text(), levels[r].as_text());
+  }
+  return rows;
 }
 
 }  // namespace
+
+bool in_chapter15(std::string_view str_construccion, std::string_view level_character) noexcept {
+  return str_construccion == kSTR_S &&
+         (level_character == "4" || level_character == "5" || level_character == "6");
+}
 
 Table df_cost_inst(const Catalogues& catalogues, const Table& df,
                    std::optional<std::string_view> sheet) {

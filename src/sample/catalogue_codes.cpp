@@ -36,8 +36,8 @@ std::string describe(Chapter chapter, const UnitFilter& filter) {
 }  // namespace
 
 Chapter chapter_of(std::string_view str_construccion, char level) noexcept {
-  const bool str_level = level == '4' || level == '5' || level == '6';
-  return str_construccion == kSTR_S && str_level ? Chapter::Str : Chapter::General;
+  return reference::in_chapter15(str_construccion, std::string_view(&level, 1)) ? Chapter::Str
+                                                                                : Chapter::General;
 }
 
 CatalogueCodes::CatalogueCodes(const reference::Catalogues& catalogues)

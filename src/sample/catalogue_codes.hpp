@@ -63,7 +63,7 @@ class CatalogueCodes {
   std::vector<Unit> str_;
 };
 
-//! Chapter of a row by the lookup rule: "*S*" with level digit 4, 5 or 6.
+//! Chapter of a row by the lookup rule (reference::in_chapter15).
 Chapter chapter_of(std::string_view str_construccion, char level) noexcept;
 
 //! Codes that neither catalogue lists, one per kind of sheet; their second

@@ -70,8 +70,10 @@ Table& validar_ucse(Table& df) {
 
 Table& validar_lineas(Table& df, std::string_view tipo_inventario, const Cell& factor_conductores) {
   if (tipo_inventario != kIncluyeFactor) return nivel_tension_UC(df);
-  const Column base = recognised_share(
-      df, {.recognition = kActivoReconocido, .factor = kFactor44, .cost_fraction = true, .rpp = nullptr});
+  const Column base = recognised_share(df, {.recognition = kActivoReconocido,
+                                            .factor = kFactor44,
+                                            .cost_fraction = true,
+                                            .rpp = nullptr});
   const Column with_conductors =
       base * (numbers(df, kNumeroConductores) / factor_conductores) * (Cell(1) - numbers(df, kRPP));
   const Column without_conductors = base * (Cell(1) - numbers(df, kRPP));

@@ -47,7 +47,8 @@ void apply_master_station_rule(Table& df, std::ostream& out) {
     const Cell largest_area = max(df.filter(of_type)[kAreaReconocida]);
     const Mask houses = of_type & is_house;
     df.set_where(houses, kAreaReconocida, largest_area);
-    df.set_where(houses, kValorReconocido, recognised_value(df, kValueWithoutUse) * df[kAreaReconocida]);
+    df.set_where(houses, kValorReconocido,
+                 recognised_value(df, kValueWithoutUse) * df[kAreaReconocida]);
   }
 }
 

@@ -40,12 +40,11 @@ Table line_table_by_four_digit_IUL(const Table& ln_fr7) {
 
 Column line_value(const Table& df, const Cell& factor_conductores) {
   df.require_numbers(kNumeroConductores);
-  const Column base =
-      recognised_value(df, {.share = {.recognition = kActivoReconocidoVerificador,
-                                      .factor = kFactor44,
-                                      .cost_fraction = true},
-                            .cost = kValorInstalado,
-                            .quantity = kCantidad});
+  const Column base = recognised_value(df, {.share = {.recognition = kActivoReconocidoVerificador,
+                                                      .factor = kFactor44,
+                                                      .cost_fraction = true},
+                                            .cost = kValorInstalado,
+                                            .quantity = kCantidad});
   const Column conductor = base * (df[kNumeroConductores] / factor_conductores);
   const Mask is_conductor = eq(df[kEsConductor], Cell(1));
   Column value = base;

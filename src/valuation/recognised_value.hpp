@@ -17,10 +17,10 @@
 namespace brae::valuation {
 
 struct RecognisedShare {
-  const char* recognition;                 //!< the recognition flag
-  const char* factor = nullptr;            //!< × this column, when set ("Factor44")
-  bool cost_fraction = false;              //!< × ("Fracción costo" / 100)
-  bool use = false;                        //!< × ("Porcentaje uso" / 100)
+  const char* recognition;                   //!< the recognition flag
+  const char* factor = nullptr;              //!< × this column, when set ("Factor44")
+  bool cost_fraction = false;                //!< × ("Fracción costo" / 100)
+  bool use = false;                          //!< × ("Porcentaje uso" / 100)
   const char* rpp = reference::names::kRPP;  //!< × (1 − this column), when set
 };
 
@@ -46,8 +46,7 @@ inline constexpr ValueFormula kValueWithUse = {
 //! "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × (1 − "RPP") ×
 //! "ValorInstalado": substation equipment and control-centre units.
 inline constexpr ValueFormula kValueWithoutUse = {
-    .share = {.recognition = reference::names::kActivoReconocidoVerificador,
-              .cost_fraction = true},
+    .share = {.recognition = reference::names::kActivoReconocidoVerificador, .cost_fraction = true},
     .cost = reference::names::kValorInstalado};
 
 }  // namespace brae::valuation

@@ -15,9 +15,10 @@ namespace {
 
 // "ActivoReconocidoVerificador" × (1 − "RPP INVTR") × "ValorInstalado" × "Cantidad INVTR".
 Column distribution_network_value(const Table& df) {
-  return recognised_value(df, {.share = {.recognition = kActivoReconocidoVerificador, .rpp = kRPPINVTR},
-                               .cost = kValorInstalado,
-                               .quantity = kCantidadINVTR});
+  return recognised_value(df,
+                          {.share = {.recognition = kActivoReconocidoVerificador, .rpp = kRPPINVTR},
+                           .cost = kValorInstalado,
+                           .quantity = kCantidadINVTR});
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 namespace brae::valuation {
 
 enum class LevelFold {
-  None,             //!< 5 and 6 stay 5 and 6 ("NT" of most sheets)
-  FiveAndSixAsFour, //!< "NT_UC", and "NT" of substation units
-  FiveAsFour,       //!< the level key of the residual value
+  None,              //!< 5 and 6 stay 5 and 6 ("NT" of most sheets)
+  FiveAndSixAsFour,  //!< "NT_UC", and "NT" of substation units
+  FiveAsFour,        //!< the level key of the residual value
 };
 
 //! A level as the fold files it: the number 5 (and 6) as 4, any other cell

@@ -13,9 +13,9 @@ TEST(UnitLevel, LevelDigitUnderEachFold) {
     Cell code;
     Cell kept, folded;  // LevelFold::None, LevelFold::FiveAndSixAsFour
   } cases[] = {
-      {"N3L1", 3, 3},          {"N5T2", 5, 4},           {"N6L1", 6, 4},
-      {"N0P13", 0, 0},         {"N9", 9, 9},             {"NCL1", Cell(), Cell()},
-      {"Né1", Cell(), Cell()}, {"N", Cell(), Cell()},    {Cell(), Cell(), Cell()},
+      {"N3L1", 3, 3},          {"N5T2", 5, 4},        {"N6L1", 6, 4},
+      {"N0P13", 0, 0},         {"N9", 9, 9},          {"NCL1", Cell(), Cell()},
+      {"Né1", Cell(), Cell()}, {"N", Cell(), Cell()}, {Cell(), Cell(), Cell()},
       {45, Cell(), Cell()},
   };
   Column codes;
