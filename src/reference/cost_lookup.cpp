@@ -14,6 +14,7 @@
 #include "reference/catalogues.hpp"
 #include "reference/names.hpp"
 #include "table/error.hpp"
+#include "table/error_place.hpp"
 
 namespace brae::reference {
 
@@ -86,10 +87,7 @@ Table with_chapter(Table catalogue, int chapter) {
 void require_inventory_columns(const Table& df, std::optional<std::string_view> sheet) {
   const std::string sheet_name = sheet ? std::string(*sheet) : df.name();
   for (std::string_view column : {kUnidadConstructiva, kSTRConstruccion}) {
-    if (!df.has(column)) {
-      throw Error("la hoja \"" + sheet_name + "\" no tiene la columna \"" + std::string(column) +
-                  "\"");
-    }
+    if (!df.has(column)) throw ErrorPlace().sheet(sheet_name).missing_column(column);
   }
 }
 

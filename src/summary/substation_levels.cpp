@@ -16,6 +16,7 @@
 #include "reference/names.hpp"
 #include "summary/steps.hpp"
 #include "table/error.hpp"
+#include "table/error_place.hpp"
 #include "table/whole_number.hpp"
 
 namespace brae::summary {
@@ -28,16 +29,17 @@ constexpr std::int64_t kHighestSpreadLevel = 4;
 constexpr std::int64_t kLowestSpreadLevel = 2;
 //! Level 5 units are spread as level 4.
 constexpr std::int64_t kFoldedLevel = 5;
-//! Spreadsheet row of the first table row (the header is row 1).
-constexpr std::size_t kFirstDataRow = 2;
 
 std::int64_t level_at(const Table& sheet, const Column& levels, std::size_t row) {
   const Cell& cell = levels[row];
   if (cell.empty()) return 0;
   if (auto whole = whole_value(cell)) return *whole;
-  throw Error("la hoja \"" + sheet.name() + "\" tiene en la columna \"" + kNT + "\", fila " +
-              std::to_string(row + kFirstDataRow) + ", el valor \"" + plain_text(cell) +
-              "\", que no es un nivel de tensión entero.");
+  throw ErrorPlace()
+      .sheet(sheet.name())
+      .column(kNT)
+      .row(sheet, row)
+      .value(cell)
+      .error("no es un nivel de tensión entero");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "table/error_place.hpp"
 #include "table/length_check.hpp"
 #include "table/table_errors.hpp"
 
@@ -86,14 +87,10 @@ void Table::require(const std::vector<std::string>& columns) const {
 
 void Table::require_numbers(std::string_view column) const {
   const Column& values = (*this)[column];
-  // The header is the spreadsheet's row 1, so table row 0 is row 2.
-  constexpr std::size_t kFirstDataRow = 2;
   for (std::size_t r = 0; r < values.size(); ++r) {
     if (!values[r].is_text()) continue;
-    std::string where = name_.empty() ? "la tabla" : "la hoja \"" + name_ + "\"";
-    throw Error("en " + where + ", columna \"" + std::string(column) + "\", fila " +
-                std::to_string(r + kFirstDataRow) + ", el valor \"" +
-                std::string(values[r].as_text()) + "\" no es un número");
+    throw ErrorPlace().sheet(name_).column(column).row(*this, r).value(values[r]).error(
+        "no es un número");
   }
 }
 

@@ -16,9 +16,8 @@
 //
 // A table has a name, the sheet it comes from, used only in error messages: a
 // missing column or a text where a number is required fails with an Error that
-// names the sheet, the column and, for values, the row (counted as in the
-// spreadsheet program: the header is row 1, the first table row is row 2, for
-// tables read from a file and not yet reordered).
+// names the sheet, the column and, for values, the worksheet row of the row's
+// label (table/error_place.hpp).
 #pragma once
 
 #include <cstdint>

@@ -5,15 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "table/error.hpp"
+#include "table/error_place.hpp"
 
 namespace brae::detail {
 
 //! "la hoja "<sheet>" no tiene la columna "<column>"", or without a sheet name
 //! "la tabla no tiene la columna "<column>"".
 [[noreturn]] inline void missing_column(const std::string& sheet, std::string_view column) {
-  if (sheet.empty()) throw Error("la tabla no tiene la columna \"" + std::string(column) + "\"");
-  throw Error("la hoja \"" + sheet + "\" no tiene la columna \"" + std::string(column) + "\"");
+  throw ErrorPlace().sheet(sheet).missing_column(column);
 }
 
 }  // namespace brae::detail

@@ -1,13 +1,14 @@
 // Workbook: sheets by name, in the order they were added.
 #include "table/workbook.hpp"
 
+#include "table/error_place.hpp"
+
 namespace brae {
 
 namespace {
 
 [[noreturn]] void missing_sheet(const std::string& file, std::string_view sheet) {
-  if (file.empty()) throw Error("el libro no tiene la hoja \"" + std::string(sheet) + "\"");
-  throw Error("el archivo \"" + file + "\" no tiene la hoja \"" + std::string(sheet) + "\"");
+  throw ErrorPlace().workbook("", file).sheet(sheet).missing_sheet();
 }
 
 }  // namespace

@@ -21,8 +21,6 @@ using namespace reference::names;
 
 namespace {
 constexpr const char* kBaysInOperation = "Num_Bahias_BRA0";
-// The first table row is row 2 of the sheet: row 1 holds the column names.
-constexpr std::size_t kFirstDataRow = 2;
 
 const std::vector<std::string> kCountKeys = {kTipoInventario, kNT, kIUS, kAnoEntrada};
 // Kinds of "TipoBahiaCeldaMC" and the count column each gives, in the order of
@@ -50,11 +48,11 @@ Table bays_in_operation(const Workbook& listas) {
   const Column& bays = sheet[kNumBahias];
   for (std::size_t row = 0; row < bays.size(); ++row) {
     if (!bays[row].is_text()) continue;
-    std::string message = listas_place(listas, kListasBaysInOperation);
-    message[0] = 'E';
-    throw Error(message + ", columna \"Num_Bahias\", fila " + std::to_string(row + kFirstDataRow) +
-                ": el número de bahías \"" + std::string(bays[row].as_text()) +
-                "\" no es un número.");
+    throw listas_place(listas, kListasBaysInOperation)
+        .column(kNumBahias)
+        .row(sheet, row)
+        .value(bays[row])
+        .error("no es un número de bahías");
   }
   Table pairs(kListasBaysInOperation);
   pairs.set(kIUS, listas_four_digit_IUS(listas, kListasBaysInOperation, sheet));

@@ -25,8 +25,6 @@ constexpr long long kHighVoltageLevel = 4;
 constexpr long long kMediumVoltageLevel = 3;
 constexpr const char* kSubstationLevel = "NT de la subestación";
 constexpr const char* kEarliestYear = "Año más antiguo";
-// The first table row is row 2 of the sheet: row 1 holds the column names.
-constexpr std::size_t kFirstDataRow = 2;
 
 const std::vector<std::string> kCountKeys = {kTipoInventario, kIUS, kAnoEntrada};
 // Kinds of "TipoBahiaCelda" and the count column each gives.
@@ -89,13 +87,9 @@ void four_digit_sheet_IUS(Table& df) {
     if (ius[row].empty()) continue;
     four_digit_form[row] = four_digit_identifier(ius[row]);
     if (!four_digit_form[row].empty()) continue;
-    std::string message = "La hoja \"" + std::string(kHojaUCSE) +
-                          "\" tiene en la columna \"IUS\" el valor \"" + plain_text(ius[row]) +
-                          "\", que no es un identificador de subestación (un número)";
-    if (df.has(kIUAAjustado)) {
-      message += ", en la fila del activo \"" + plain_text(df.at(row, kIUAAjustado)) + "\"";
-    }
-    throw Error(message + ".");
+    ErrorPlace place = ErrorPlace().sheet(kHojaUCSE).column(kIUS);
+    if (df.has(kIUAAjustado)) place.asset(df.at(row, kIUAAjustado));
+    throw place.value(ius[row]).error("no es un identificador de subestación (un número)");
   }
   df.set(kIUS, std::move(four_digit_form));
 }
@@ -105,13 +99,10 @@ Table place_control_houses(Table df) {
   const Column& ius = df[kIUS];
   for (std::size_t row = 0; row < df.rows(); ++row) {
     if (!houses[row] || !ius[row].empty()) continue;
-    std::string message =
-        "La hoja \"" + std::string(kHojaUCSE) + "\" tiene una casa de control sin \"IUS\"";
-    if (df.has(kIUAAjustado)) {
-      message += " (activo \"" + plain_text(df.at(row, kIUAAjustado)) + "\", unidad \"" +
-                 plain_text(df.at(row, kUnidadConstructiva)) + "\")";
-    }
-    throw Error(message + ".");
+    ErrorPlace place = ErrorPlace().sheet(kHojaUCSE).column(kIUS);
+    if (df.has(kIUAAjustado)) place.asset(df.at(row, kIUAAjustado));
+    throw place.error("falta el \"IUS\" de la casa de control (unidad \"" +
+                      plain_text(df.at(row, kUnidadConstructiva)) + "\")");
   }
 
   const Mask levelled = not_empty(df[kNT]) & ne(df[kNT], Cell(kThreeWindingLevel));
@@ -137,11 +128,11 @@ Table flag_general_area(Table df, const Workbook& listas) {
   const Column& listed_years = listed[kAnoEntrada];
   for (std::size_t row = 0; row < listed_years.size(); ++row) {
     if (!listed_years[row].is_text()) continue;
-    std::string message = listas_place(listas, kListasControlHouses);
-    message[0] = 'E';
-    throw Error(message + ", columna \"Año entrada operación\", fila " +
-                std::to_string(row + kFirstDataRow) + ": el año \"" +
-                std::string(listed_years[row].as_text()) + "\" no es un número.");
+    throw listas_place(listas, kListasControlHouses)
+        .column(kAnoEntrada)
+        .row(listed, row)
+        .value(listed_years[row])
+        .error("no es un año (un número)");
   }
   Table listed_houses(kListasControlHouses);
   listed_houses.set(kIUS, listas_four_digit_IUS(listas, kListasControlHouses, listed));

@@ -21,6 +21,7 @@
 
 #include "reference/names.hpp"
 #include "table/error.hpp"
+#include "table/error_place.hpp"
 #include "valuation/cleaning.hpp"
 
 namespace brae::valuation {
@@ -117,23 +118,13 @@ Column marker(const Mask& found) {
   return out;
 }
 
-// "BRA0", with the file's name when it is known.
-std::string bra0_label(const Workbook& bra0) {
-  if (bra0.file_name().empty()) return "BRA0";
-  return "BRA0 (" + bra0.file_name() + ")";
-}
-
 const Table& bra0_sheet(const Workbook& bra0, std::string_view sheet,
                         const std::vector<std::string>& columns) {
-  if (!bra0.has(sheet)) {
-    throw Error("el " + bra0_label(bra0) + " no tiene la hoja \"" + std::string(sheet) + "\"");
-  }
+  const ErrorPlace place = ErrorPlace().workbook("BRA0", bra0.file_name()).sheet(sheet);
+  if (!bra0.has(sheet)) throw place.missing_sheet();
   const Table& table = bra0.sheet(sheet);
   for (const std::string& column : columns) {
-    if (!table.has(column)) {
-      throw Error("la hoja \"" + std::string(sheet) + "\" del " + bra0_label(bra0) +
-                  " no tiene la columna \"" + column + "\"");
-    }
+    if (!table.has(column)) throw place.missing_column(column);
   }
   return table;
 }

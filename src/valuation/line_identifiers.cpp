@@ -1,14 +1,14 @@
+// Four-digit line identifiers; see line_identifiers.hpp.
 #include "valuation/line_identifiers.hpp"
 
-#include <string>
-
 #include "reference/names.hpp"
-#include "table/error.hpp"
+#include "table/error_place.hpp"
 
 namespace brae::valuation {
 
 using namespace reference::names;
-Column four_digit_IUL(const Table& table, std::string_view where, bool labels_are_rows) {
+
+Column four_digit_IUL(const Table& table, RowNames rows) {
   const Column& ids = table[kIUL];
   Column result;
   result.reserve(ids.size());
@@ -21,11 +21,13 @@ Column four_digit_IUL(const Table& table, std::string_view where, bool labels_ar
     } else if (Cell form = four_digit_identifier(id); !form.empty()) {
       result.push_back(std::move(form));
     } else {
-      const std::string at_row =
-          labels_are_rows ? ", fila " + std::to_string(table.labels()[row] + 2) : "";
-      throw Error(std::string(where) + " tiene en la columna \"IUL\"" + at_row + " el texto \"" +
-                  std::string(id.as_text()) +
-                  "\", que no es un identificador de línea (debe tener solo dígitos)");
+      ErrorPlace place = ErrorPlace().sheet(table.name()).column(kIUL);
+      if (rows == RowNames::WorksheetRows) {
+        place.row(table, row);
+      } else if (table.has(kIUAAjustado)) {
+        place.asset(table.at(row, kIUAAjustado));
+      }
+      throw place.value(id).error("no es un identificador de línea (debe tener solo dígitos)");
     }
   }
   return result;

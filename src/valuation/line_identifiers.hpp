@@ -4,16 +4,18 @@
 // "0007"; five or more digits are not cut).
 #pragma once
 
-#include <string_view>
-
 #include "table/table.hpp"
 
 namespace brae::valuation {
 
+//! How an error names the row of a table: by the worksheet row of its label
+//! (rows as read, perhaps filtered), or by its asset ("IUA ajustado") once
+//! joins have reordered them.
+enum class RowNames { WorksheetRows, Assets };
+
 //! The four-digit form of every "IUL" of the table, as texts. A text other than
-//! digits is an Error naming `where` (the sheet, or the workbook and sheet), the
-//! column and, when the table's labels are still the rows as read, the
-//! spreadsheet row.
-Column four_digit_IUL(const Table& table, std::string_view where, bool labels_are_rows);
+//! digits is an Error naming the table's sheet, the column, the row and the
+//! value.
+Column four_digit_IUL(const Table& table, RowNames rows);
 
 }  // namespace brae::valuation

@@ -33,8 +33,7 @@ constexpr int kUndergroundVoltage = 44;
 // line, so the join gives at most one row per unit.
 Table line_table_by_four_digit_IUL(const Table& ln_fr7) {
   Table lines = ln_fr7;
-  lines.set(kIUL,
-            four_digit_IUL(lines, "La tabla de líneas de la hoja \"formato3_basicaLineas\"", true));
+  lines.set(kIUL, four_digit_IUL(lines, RowNames::WorksheetRows));
   return deduplicate(lines, {kIUL}, Keep::First);
 }
 
@@ -75,7 +74,7 @@ Table value_lineas(const Table& rows, RunState& state) {
   // A BRAFO row's own line is replaced by the cross-reference, so only the
   // INVA and INVTR rows are read here.
   four_digit_IUL(input.select({kIUL}).filter(ne(input[kTipoInventario], Cell(kBRAFO))),
-                 "La hoja \"formato7_UC_lineas\"", true);
+                 RowNames::WorksheetRows);
   // Set before the cross-reference, so the inventory rows it copies from carry it.
   input.set(kFactor44, Cell(1));
 
@@ -83,10 +82,10 @@ Table value_lineas(const Table& rows, RunState& state) {
   Table df = reference::df_cost_inst(state.catalogues, crossed, std::string_view(kHojaLineas));
   df.set_name(kHojaLineas);
 
-  df.set(kIUL,
-         four_digit_IUL(df, "La hoja \"formato7_UC_lineas\" (tras el cruce con el BRA0)", false));
+  df.set(kIUL, four_digit_IUL(df, RowNames::Assets));
   if (!state.ln_fr7) {
-    throw Error("la tabla de líneas de la hoja \"formato3_basicaLineas\" no se ha construido");
+    throw Error("la tabla de líneas de la hoja \"" + std::string(kHojaBasicaLineas) +
+                "\" no se ha construido");
   }
   df = left_join(df, line_table_by_four_digit_IUL(*state.ln_fr7), {kIUL});
   df.set_name(kHojaLineas);

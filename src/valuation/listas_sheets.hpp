@@ -4,20 +4,21 @@
 // The Listas workbook is the operator's list of transformers, control houses
 // and bays in operation of the base inventory. It is shared by every run and is
 // never changed here: each function reads it and returns new cells or columns.
-// Rows are named as in the spreadsheet program (the header is row 1), since the
-// Listas sheets reach these functions exactly as they were read.
+// Its sheets reach these functions as they were read, so their labels name the
+// worksheet rows in errors.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "table/error_place.hpp"
 #include "table/workbook.hpp"
 
 namespace brae::valuation {
 
-//! The words that place an error in the Listas workbook: `el libro Listas
+//! The place of an error in a sheet of the Listas workbook: `el libro Listas
 //! ("<file>"), hoja "<sheet>"`.
-std::string listas_place(const Workbook& listas, std::string_view sheet);
+ErrorPlace listas_place(const Workbook& listas, std::string_view sheet);
 
 //! The named sheet of the Listas workbook, which must carry the given columns;
 //! a missing sheet or column is an Error naming the workbook, sheet and column.

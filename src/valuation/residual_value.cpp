@@ -22,6 +22,7 @@
 #include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
+#include "table/error_place.hpp"
 #include "table/whole_number.hpp"
 #include "valuation/cleaning.hpp"
 #include "valuation/unit_level.hpp"
@@ -37,15 +38,15 @@ constexpr std::int64_t kLastOldAssetYear = 2007;
 constexpr std::int64_t kARKeyOld = 2007;
 constexpr std::int64_t kARKeyNew = 2008;
 constexpr std::int64_t kBaseYearWith2018 = 2018;
-constexpr std::int64_t kBaseYearDefault = 2017;
 
 bool is_distribution(std::string_view sheet) {
   return sheet == kHojaTrafosN1 || sheet == kHojaRedesN1;
 }
 
-std::string row_context(std::string_view sheet, const Table& brafo, std::size_t row) {
-  return "la hoja \"" + std::string(sheet) + "\", fila BRAFO con \"" + kIUAAjustado + "\" " +
-         plain_text(brafo.at(row, kIUAAjustado));
+// The rows of the BRAFO table were cross-referenced and joined: errors name
+// them by asset.
+ErrorPlace brafo_row(std::string_view sheet, const Table& brafo, std::size_t row) {
+  return ErrorPlace().sheet(sheet).asset(brafo.at(row, kIUAAjustado));
 }
 
 // The whole part of a key cell ("Categoria", "NT_UC"); an Error when it does
@@ -53,8 +54,7 @@ std::string row_context(std::string_view sheet, const Table& brafo, std::size_t 
 std::int64_t whole_key(const Cell& cell, std::string_view column, std::string_view sheet,
                        const Table& brafo, std::size_t row) {
   if (const auto whole = whole_part(numeric(cell))) return *whole;
-  throw Error(row_context(sheet, brafo, row) + ": la columna \"" + std::string(column) +
-              "\" tiene el valor \"" + plain_text(cell) + "\", que no es un número");
+  throw brafo_row(sheet, brafo, row).column(column).value(cell).error("no es un número");
 }
 
 // Sets "CRAcal" and "VUcal" from the category and level of each BRAFO row. A
@@ -76,7 +76,7 @@ void set_category_factors(Table& brafo, std::string_view sheet) {
                              std::pair{reference::CRA(key, nt), reference::VU(key)})
                     .first;
       } catch (const Error& error) {
-        throw Error(row_context(sheet, brafo, row) + ": " + error.what());
+        throw Error(brafo_row(sheet, brafo, row).where() + ": " + error.what());
       }
     }
     cra[row] = found->second.first;
@@ -218,7 +218,7 @@ bool check_2018_BRA0(const Workbook& main_df) {
 }
 
 std::int64_t base_year_of(const Workbook& bra0) {
-  return check_2018_BRA0(bra0) ? kBaseYearWith2018 : kBaseYearDefault;
+  return check_2018_BRA0(bra0) ? kBaseYearWith2018 : kDefaultBaseYear;
 }
 
 Table get_BRAFO_val(const Table& df, std::string_view sheet, std::int64_t BRA0_base_year) {

@@ -11,6 +11,9 @@
 
 namespace brae::valuation {
 
+//! The base year of a run whose BRA0 holds no entry year 2018 (or no BRA0).
+inline constexpr std::int64_t kDefaultBaseYear = 2017;
+
 //! True when some sheet of the workbook with a column "Año entrada operación"
 //! holds the number 2018 there (a text "2018" does not count).
 bool check_2018_BRA0(const Workbook& main_df);

@@ -10,6 +10,7 @@
 #include "reference/catalogues.hpp"
 #include "reference/input_file.hpp"
 #include "table/workbook.hpp"
+#include "valuation/residual_value.hpp"
 
 namespace brae::valuation {
 
@@ -34,7 +35,7 @@ struct RunState {
   const Workbook& bra0;
   const Workbook& listas;
   const reference::Catalogues& catalogues;
-  std::int64_t BRA0_base_year = 2017;
+  std::int64_t BRA0_base_year = kDefaultBaseYear;
   //! The line table, set when "formato3_basicaLineas" passes through.
   std::optional<Table> ln_fr7;
   //! The valued transformer sheet; absent when that sheet was skipped.

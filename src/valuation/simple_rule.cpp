@@ -4,6 +4,7 @@
 #include "reference/catalogues.hpp"
 #include "reference/names.hpp"
 #include "table/error.hpp"
+#include "table/error_place.hpp"
 #include "valuation/checks.hpp"
 #include "valuation/cleaning.hpp"
 #include "valuation/cross_reference.hpp"
@@ -16,7 +17,6 @@ using namespace reference::names;
 
 void refuse_texts_as_read(const Table& rows, const std::vector<std::string>& columns,
                           const std::vector<std::string>& brafo_columns) {
-  constexpr std::int64_t kFirstDataRow = 2;  // the header is the spreadsheet's row 1
   const Mask brafo =
       rows.has(kTipoInventario) ? eq(rows[kTipoInventario], Cell(kBRAFO)) : Mask(rows.rows(), 0);
   const auto refuse = [&](const std::string& column, bool brafo_only) {
@@ -24,9 +24,12 @@ void refuse_texts_as_read(const Table& rows, const std::vector<std::string>& col
     const Column& values = rows[column];
     for (std::size_t r = 0; r < values.size(); ++r) {
       if (!values[r].is_text() || (brafo_only && !brafo[r])) continue;
-      throw Error("en la hoja \"" + rows.name() + "\", columna \"" + column + "\", fila " +
-                  std::to_string(rows.labels()[r] + kFirstDataRow) + ", el valor \"" +
-                  std::string(values[r].as_text()) + "\" no es un número");
+      throw ErrorPlace()
+          .sheet(rows.name())
+          .column(column)
+          .row(rows, r)
+          .value(values[r])
+          .error("no es un número");
     }
   };
   for (const std::string& column : columns)

@@ -35,8 +35,6 @@ namespace {
 // Bays and cells of a transformer of the national transmission system are
 // filed under level 4.
 constexpr long long kTransmissionLevel = 4;
-// The first table row is row 2 of the sheet: row 1 holds the column names.
-constexpr std::int64_t kFirstDataRow = 2;
 
 const std::vector<std::string> kCleanedColumns = {
     kValorInstalado, kRPP,           kFraccionCosto, kActivoReconocidoVerificador,
@@ -45,26 +43,20 @@ const std::vector<std::string> kCleanedColumns = {
 const std::vector<Cell> kTransformerUnits = {Cell(kCeldaTrafo), Cell(kBahiaTrafo),
                                              Cell(kBahiaTrafoSTN)};
 
-std::string missing_column(std::string_view column) {
-  return "La hoja \"" + std::string(kHojaUCSE) + "\" no tiene la columna \"" + std::string(column) +
-         "\".";
-}
-
 // The sheet's own columns that the rule reads before any join has renamed or
 // reordered the rows, checked here so that an error can name the row. A BRAFO
 // unit's own "IUS" is replaced by the cross-reference, so it is not read.
 void check_sheet(const Table& rows) {
-  if (!rows.has(kUIATransformador)) throw Error(missing_column(kUIATransformador));
-  if (!rows.has(kIUS)) throw Error(missing_column(kIUS));
+  for (const char* column : {kUIATransformador, kIUS}) {
+    if (!rows.has(column)) throw ErrorPlace().sheet(kHojaUCSE).missing_column(column);
+  }
   const Column& ius = rows[kIUS];
   const Mask brafo = eq(rows[kTipoInventario], Cell(kBRAFO));
   for (std::size_t row = 0; row < rows.rows(); ++row) {
     const Cell& value = ius[row];
     if (brafo[row] || !value.is_text() || is_digit_text(value.as_text())) continue;
-    throw Error("La hoja \"" + std::string(kHojaUCSE) + "\", columna \"IUS\", fila " +
-                std::to_string(rows.labels()[row] + kFirstDataRow) + ": el valor \"" +
-                std::string(value.as_text()) +
-                "\" no es un identificador de subestación (un número).");
+    throw ErrorPlace().sheet(kHojaUCSE).column(kIUS).row(rows, row).value(value).error(
+        "no es un identificador de subestación (un número)");
   }
 }
 
@@ -73,10 +65,8 @@ Table transformer_list(const RunState& state) {
   Table list =
       state.BRAE_tf ? BRA0_INVTR_tf_list(*state.BRAE_tf, listed) : BRA0_INVTR_tf_list(listed);
   for (const char* column : {kNivelAlta, kTipoNivel}) {
-    if (list.has(column)) continue;
-    std::string message = listas_place(state.listas, kListasTransformers);
-    message[0] = 'E';
-    throw Error(message + ", no tiene la columna \"" + column + "\".");
+    if (!list.has(column))
+      throw listas_place(state.listas, kListasTransformers).missing_column(column);
   }
   return list;
 }

@@ -12,6 +12,7 @@
 
 #include "reference/names.hpp"
 #include "table/error.hpp"
+#include "table/error_place.hpp"
 #include "table/whole_number.hpp"
 #include "valuation/cleaning.hpp"
 #include "valuation/listas_sheets.hpp"
@@ -21,23 +22,24 @@ namespace brae::valuation {
 using namespace reference::names;
 
 namespace {
+
 constexpr const char* kListKey = kUIATransformador;
-// The first table row is row 2 of the sheet: row 1 holds the column names.
-constexpr std::size_t kFirstDataRow = 2;
 
 const std::vector<std::pair<std::string, std::string>> kShareRenames = {
     {kFactorSecundario, kFactorSecundarioVerif},
     {kFactorTerciario, kFactorTerciarioVerif},
 };
 
-std::string listas_error_place(std::string_view column, std::size_t row) {
-  return "En el libro Listas, hoja \"" + std::string(kListasTransformers) + "\", columna \"" +
-         std::string(column) + "\", fila " + std::to_string(row + kFirstDataRow);
+// The list is given the Listas sheet alone, not its workbook, so errors name
+// the workbook by its role.
+ErrorPlace listas_sheet_place() {
+  return ErrorPlace().workbook("Listas", "").sheet(kListasTransformers);
 }
 
 // "NT" of a Listas transformer as a whole number: a fraction loses its
 // fractional part, a text of digits gives its number.
-Cell whole_level(const Cell& nt, std::size_t row) {
+Cell whole_level(const Table& listed, std::size_t row) {
+  const Cell& nt = listed[kNT][row];
   if (const auto whole = whole_part(nt)) return Cell::integer(*whole);
   if (nt.is_text()) {
     std::string_view text = nt.as_text();
@@ -48,16 +50,14 @@ Cell whole_level(const Cell& nt, std::size_t row) {
       return Cell::integer(negative ? -number.as_int() : number.as_int());
     }
   }
-  const std::string place = listas_error_place(kNT, row);
-  if (nt.empty()) throw Error(place + ": el nivel del transformador está vacío.");
-  throw Error(place + ": el nivel del transformador \"" + plain_text(nt) +
-              "\" no es un número entero.");
+  ErrorPlace place = listas_sheet_place().column(kNT).row(listed, row);
+  if (nt.empty()) throw place.error("falta el nivel del transformador");
+  throw place.value(nt).error("no es un número entero (el nivel del transformador)");
 }
 
 Table listas_rows(const Table& BRA0_tf) {
-  if (!BRA0_tf.has(kIUA) || !BRA0_tf.has(kNT)) {
-    throw Error("El libro Listas, hoja \"" + std::string(kListasTransformers) +
-                "\", no tiene la columna \"" + (BRA0_tf.has(kIUA) ? kNT : kIUA) + "\".");
+  for (const char* column : {kIUA, kNT}) {
+    if (!BRA0_tf.has(column)) throw listas_sheet_place().missing_column(column);
   }
   Table list = BRA0_tf;
   list.rename({{kIUA, kListKey}});
@@ -65,7 +65,7 @@ Table listas_rows(const Table& BRA0_tf) {
   const Column& nt = list[kNT];
   Column levels(nt.size());
   for (std::size_t row = 0; row < nt.size(); ++row)
-    levels[row] = whole_level(nt[row], row);
+    levels[row] = whole_level(list, row);
   list.set(kNT, std::move(levels));
   list.set(kListKey, identifier_text(list[kListKey]));
   return list;
@@ -76,10 +76,11 @@ Table inventory_rows(const Table& df_tr) {
   if (transformers.rows() == 0) return transformers;
   for (const char* share : {kFactorSecundario, kFactorTerciario}) {
     if (!transformers.has(share)) {
-      throw Error("La hoja \"" + std::string(kHojaTransformadores) + "\" no tiene la columna \"" +
-                  share +
-                  "\", que se necesita para dar su nivel a las bahías y celdas de "
-                  "transformadores de la hoja \"formato6_UC_SE\".");
+      throw ErrorPlace()
+          .sheet(kHojaTransformadores)
+          .missing_column(share,
+                          "dar su nivel a las bahías y celdas de transformadores de la hoja \"" +
+                              std::string(kHojaUCSE) + "\"");
     }
   }
   transformers.rename({{kIUAAjustado, kListKey}});

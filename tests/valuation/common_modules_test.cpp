@@ -222,16 +222,16 @@ TEST(CommonModules, UnusableBaysInOperationEndTheRun) {
       {"empty IUS",
        {{{"IUS", Cell()}}},
        false,
-       "hoja \"Bh y Ce en operacion\", columna \"IUS\", fila 2: el identificador de subestación "
-       "está vacío"},
+       "hoja \"Bh y Ce en operacion\", columna \"IUS\", fila 2, falta el identificador de "
+       "subestación"},
       {"text IUS",
        {{}, {{"IUS", Cell("S-1")}}},
        false,
-       "columna \"IUS\", fila 3: el identificador de subestación \"S-1\" no es un número"},
+       "columna \"IUS\", fila 3, el valor \"S-1\" no es un identificador de subestación"},
       {"text bays",
        {{{"Num_Bahias", Cell("seis")}}},
        false,
-       "columna \"Num_Bahias\", fila 2: el número de bahías \"seis\" no es un número"},
+       "columna \"Num_Bahias\", fila 2, el valor \"seis\" no es un número de bahías"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -197,9 +197,10 @@ TEST(CrossReference, MissingSheetsAndColumnsAreNamed) {
     const char* message;
   } cases[] = {
       {"BRA0 sheet", true, nullptr, nullptr,
-       "el BRA0 (BRA0_op.xlsx) no tiene la hoja \"formato9_UC_equipos_SE\""},
+       "el libro BRA0 (\"BRA0_op.xlsx\") no tiene la hoja \"formato9_UC_equipos_SE\""},
       {"BRA0 identifier", false, "IUA", nullptr,
-       "la hoja \"formato9_UC_equipos_SE\" del BRA0 (BRA0_op.xlsx) no tiene la columna \"IUA\""},
+       "la hoja \"formato9_UC_equipos_SE\" del libro BRA0 (\"BRA0_op.xlsx\") no tiene la columna "
+       "\"IUA\""},
       {"BRA0 set column", false, "IUS", nullptr, "no tiene la columna \"IUS\""},
       {"inventory type of investment", false, nullptr, "Tipo inversión",
        "la hoja \"formato9_UC_equipos_SE\" no tiene la columna \"Tipo inversión\""},

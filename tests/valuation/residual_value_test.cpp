@@ -218,8 +218,10 @@ TEST(ResidualValue, ErrorsNameTheSheetTheRowAndTheValue) {
   } cases[] = {
       {"category outside the table", 13, 4, "13"},
       {"level the category lacks, new asset", 1, 0, "formato9_UC_equipos_SE"},
-      {"category in letters", "cinco", 4, "\"Categoria\" tiene el valor \"cinco\""},
-      {"level in letters", 5, "X", "\"NT_UC\" tiene el valor \"X\""},
+      {"category in letters", "cinco", 4,
+       "columna \"Categoria\", activo \"id\", el valor \"cinco\" no es un número"},
+      {"level in letters", 5, "X",
+       "columna \"NT_UC\", activo \"id\", el valor \"X\" no es un número"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -126,7 +126,8 @@ TEST_F(Run, RunsWithoutReferenceWorkbooksUntilASheetNeedsTheBra0) {
     run(inventory);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "el BRA0 no tiene la hoja \"formato5_UC_compensaciones\"");
+    EXPECT_EQ(std::string(e.what()),
+              "el libro BRA0 no tiene la hoja \"formato5_UC_compensaciones\"");
   }
   // Lines printed before the failure stay printed.
   EXPECT_EQ(progress_lines().back(), "Hoja a procesar -----> formato5_UC_compensaciones");

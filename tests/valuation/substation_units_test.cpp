@@ -214,7 +214,7 @@ TEST(SubstationUnits, MissingInputsEndTheRunNamingWhatIsMissing) {
       {"no transformer list", nullptr, "f4_UC_trafos", Cell(1),
        "no tiene la hoja \"f4_UC_trafos\""},
       {"substation identifier as text", nullptr, nullptr, Cell("SE-1"),
-       "columna \"IUS\", fila 3: el valor \"SE-1\""},
+       "columna \"IUS\", fila 3, el valor \"SE-1\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -126,7 +126,7 @@ TEST(TransformerList, UnusableInputsEndTheRunNamingSheetColumnAndRow) {
   } cases[] = {
       {"empty level", Cell(), false, "hoja \"f4_UC_trafos\", columna \"NT\", fila 3"},
       {"text level", Cell("alto"), false,
-       "columna \"NT\", fila 3: el nivel del transformador \"alto\""},
+       "columna \"NT\", fila 3, el valor \"alto\" no es un número entero"},
       {"fractional text", Cell("2.5"), false, "\"2.5\" no es un número entero"},
       {"no reported shares", Cell(2), true, "no tiene la columna \"FactorSecundario\""},
   };
