@@ -8,23 +8,18 @@
 // rule only reports it. Master-station control houses are filed under
 // category 10 ("Centro de control").
 #include <array>
-#include <string>
 
-#include "reference/catalogues.hpp"
 #include "reference/names.hpp"
-#include "table/error.hpp"
 #include "valuation/checks.hpp"
-#include "valuation/cleaning.hpp"
-#include "valuation/cross_reference.hpp"
-#include "valuation/recognised_value.hpp"
-#include "valuation/residual_value.hpp"
+#include "valuation/sheet_frame.hpp"
 #include "valuation/sheet_rules.hpp"
-#include "valuation/unit_level.hpp"
 
 namespace brae::valuation {
 
 using namespace reference::names;
+
 namespace {
+
 constexpr std::array<const char*, 3> kTypesInReportOrder = {kINVA, kINVTR, kBRAFO};
 
 // A type with a single recognised master-station control house values every
@@ -52,26 +47,24 @@ void apply_master_station_rule(Table& df, std::ostream& out) {
   }
 }
 
+// The master-station control houses: valued by area, filed under category 10.
+void master_station_houses(Table& df, RunState& state) {
+  apply_master_station_rule(df, state.out);
+  df.set_where(eq(df[kUnidadConstructiva], Cell(kN0P13)), kCategoria, Cell(kControlCentreCategory));
+}
+
 }  // namespace
 
 Table value_CC(const Table& rows, RunState& state) {
-  if (rows.rows() == 0) return Table(kHojaCC);
-  Table input = rows;
-  input.set_name(kHojaCC);
-
-  Table crossed = get_BRAFO_data(input, state.bra0, kHojaCC);
-  Table df = reference::df_cost_inst(state.catalogues, crossed, std::string_view(kHojaCC));
-  df.set_name(kHojaCC);
-  clean_cols(df,
-             {kValorInstalado, kRPP, kFraccionCosto, kActivoReconocidoVerificador, kAreaReconocida},
-             kHojaCC, state.out);
-  validar_uccc(df);
-
-  df.set(kNT, unit_level(df[kUnidadConstructiva], LevelFold::None));
-  df.set(kValorReconocido, recognised_value(df, kValueWithoutUse));
-  apply_master_station_rule(df, state.out);
-  df.set_where(eq(df[kUnidadConstructiva], Cell(kN0P13)), kCategoria, Cell(kControlCentreCategory));
-  return get_BRAFO_val(df, kHojaCC, state.BRA0_base_year);
+  static const SheetRule rule = {.sheet = kHojaCC,
+                                 .catalogue_sheet = kHojaCC,
+                                 .cleaned = {kValorInstalado, kRPP, kFraccionCosto,
+                                             kActivoReconocidoVerificador, kAreaReconocida},
+                                 .check = validar_uccc,
+                                 .level = LevelFold::None,
+                                 .value = kValueWithoutUse,
+                                 .steps = {.after_value = master_station_houses}};
+  return value_sheet(rows, state, rule);
 }
 
 }  // namespace brae::valuation

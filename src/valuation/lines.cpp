@@ -9,23 +9,20 @@
 // residual value.
 #include <string>
 
-#include "reference/catalogues.hpp"
 #include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
 #include "valuation/checks.hpp"
-#include "valuation/cleaning.hpp"
-#include "valuation/cross_reference.hpp"
 #include "valuation/line_identifiers.hpp"
-#include "valuation/recognised_value.hpp"
-#include "valuation/residual_value.hpp"
+#include "valuation/sheet_frame.hpp"
 #include "valuation/sheet_rules.hpp"
-#include "valuation/unit_level.hpp"
 
 namespace brae::valuation {
 
 using namespace reference::names;
+
 namespace {
+
 constexpr int kUndergroundVoltage = 44;
 
 // The basic sheet may list one line under identifiers that differ as read but
@@ -37,20 +34,52 @@ Table line_table_by_four_digit_IUL(const Table& ln_fr7) {
   return deduplicate(lines, {kIUL}, Keep::First);
 }
 
-Column line_value(const Table& df, const Cell& factor_conductores) {
-  df.require_numbers(kNumeroConductores);
-  const Column base = recognised_value(df, {.share = {.recognition = kActivoReconocidoVerificador,
-                                                      .factor = kFactor44,
-                                                      .cost_fraction = true},
-                                            .cost = kValorInstalado,
-                                            .quantity = kCantidad});
-  const Column conductor = base * (df[kNumeroConductores] / factor_conductores);
-  const Mask is_conductor = eq(df[kEsConductor], Cell(1));
-  Column value = base;
-  for (std::size_t row = 0; row < value.size(); ++row) {
-    if (is_conductor[row]) value[row] = conductor[row];
+// Refused before the rows are reordered, so the message names the row as read.
+// A BRAFO row's own line is replaced by the cross-reference, so only the INVA
+// and INVTR rows are read here.
+void refuse_unreadable_lines(const Table& rows) {
+  four_digit_IUL(rows.select({kIUL}).filter(ne(rows[kTipoInventario], Cell(kBRAFO))),
+                 RowNames::WorksheetRows);
+}
+
+// Set before the cross-reference, so the inventory rows it copies from carry it.
+void factor44_of_one(Table& rows) {
+  rows.set(kFactor44, Cell(1));
+}
+
+// Each unit gains the operating voltage and the level of its line.
+void join_line_table(Table& df, RunState& state) {
+  df.set(kIUL, four_digit_IUL(df, RowNames::Assets));
+  if (!state.ln_fr7) {
+    throw Error("la tabla de líneas de la hoja \"" + std::string(kHojaBasicaLineas) +
+                "\" no se ha construido");
   }
-  return value;
+  df = left_join(df, line_table_by_four_digit_IUL(*state.ln_fr7), {kIUL});
+  df.set_name(kHojaLineas);
+  df.rename({{kNivel, kNTLinea}});
+}
+
+// Underground units of 44 kV lines take the factor "Factor44" of the
+// parameters, whatever their inventory type.
+void underground_44kV_factor(Table& df) {
+  const Mask underground_44kV =
+      eq(df[kTensionOperacion], Cell(kUndergroundVoltage)) & eq(df[kTipoLinea], Cell(kSubterranea));
+  df.set_where(underground_44kV, kFactor44, reference::parametro(kFactor44));
+}
+
+// The factor is computed for every row of the sheet, whatever its own type.
+Table& validar_lineas_INVA(Table& df) {
+  return validar_lineas(df, kINVA, reference::parametro("factor_conductores"));
+}
+
+// "N4L93" takes the level of its line; a conductor unit's value is scaled by
+// its number of conductors over the regulatory conductor factor.
+void line_level_and_conductors(Table& df, RunState&) {
+  df.set_where(eq(df[kUnidadConstructiva], Cell(kN4L93)), kNT, df[kNTLinea]);
+  df.require_numbers(kNumeroConductores);
+  const Cell& factor_conductores = reference::parametro("factor_conductores");
+  const Column conductor = df[kValorReconocido] * (df[kNumeroConductores] / factor_conductores);
+  df.set_where(eq(df[kEsConductor], Cell(1)), kValorReconocido, conductor);
 }
 
 }  // namespace
@@ -67,48 +96,26 @@ Table build_line_table(const Table& basic_lines) {
 }
 
 Table value_lineas(const Table& rows, RunState& state) {
-  if (rows.rows() == 0) return Table(kHojaLineas);
-  Table input = rows;
-  input.set_name(kHojaLineas);
-  // Refused before the rows are reordered, so the message names the row as read.
-  // A BRAFO row's own line is replaced by the cross-reference, so only the
-  // INVA and INVTR rows are read here.
-  four_digit_IUL(input.select({kIUL}).filter(ne(input[kTipoInventario], Cell(kBRAFO))),
-                 RowNames::WorksheetRows);
-  // Set before the cross-reference, so the inventory rows it copies from carry it.
-  input.set(kFactor44, Cell(1));
-
-  Table crossed = get_BRAFO_data(input, state.bra0, kHojaLineas);
-  Table df = reference::df_cost_inst(state.catalogues, crossed, std::string_view(kHojaLineas));
-  df.set_name(kHojaLineas);
-
-  df.set(kIUL, four_digit_IUL(df, RowNames::Assets));
-  if (!state.ln_fr7) {
-    throw Error("la tabla de líneas de la hoja \"" + std::string(kHojaBasicaLineas) +
-                "\" no se ha construido");
-  }
-  df = left_join(df, line_table_by_four_digit_IUL(*state.ln_fr7), {kIUL});
-  df.set_name(kHojaLineas);
-  df.rename({{kNivel, kNTLinea}});
-
-  clean_cols(df,
-             {kValorInstalado, kRPP, kFraccionCosto, kCantidad, kTensionOperacion,
-              kActivoReconocidoVerificador},
-             kHojaLineas, state.out);
-
-  const Mask underground_44kV =
-      eq(df[kTensionOperacion], Cell(kUndergroundVoltage)) & eq(df[kTipoLinea], Cell(kSubterranea));
-  df.set_where(underground_44kV, kFactor44, reference::parametro(kFactor44));
-
-  const Cell& factor_conductores = reference::parametro("factor_conductores");
-  validar_lineas(df, kINVA, factor_conductores);
-
-  df.set(kNT, unit_level(df[kUnidadConstructiva], LevelFold::None));
-  const Mask line_level_unit = eq(df[kUnidadConstructiva], Cell(kN4L93));
-  df.set_where(line_level_unit, kNT, df[kNTLinea]);
-
-  df.set(kValorReconocido, line_value(df, factor_conductores));
-  return get_BRAFO_val(df, kHojaLineas, state.BRA0_base_year);
+  static const SheetRule rule = {
+      .sheet = kHojaLineas,
+      .catalogue_sheet = kHojaLineas,
+      .cleaned = {kValorInstalado, kRPP, kFraccionCosto, kCantidad, kTensionOperacion,
+                  kActivoReconocidoVerificador},
+      .check = validar_lineas_INVA,
+      .level = LevelFold::None,
+      // "ActivoReconocidoVerificador" × "Factor44" × ("Fracción costo" / 100) × (1 −
+      // "RPP") × "ValorInstalado" × "Cantidad"; no use percentage enters a line's value.
+      .value = {.share = {.recognition = kActivoReconocidoVerificador,
+                          .factor = kFactor44,
+                          .cost_fraction = true},
+                .cost = kValorInstalado,
+                .quantity = kCantidad},
+      .steps = {.rows_as_read = refuse_unreadable_lines,
+                .before_cross_reference = factor44_of_one,
+                .after_join = join_line_table,
+                .before_check = underground_44kV_factor,
+                .after_value = line_level_and_conductors}};
+  return value_sheet(rows, state, rule);
 }
 
 }  // namespace brae::valuation

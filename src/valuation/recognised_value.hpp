@@ -17,7 +17,7 @@
 namespace brae::valuation {
 
 struct RecognisedShare {
-  const char* recognition;                   //!< the recognition flag
+  const char* recognition = nullptr;         //!< the recognition flag
   const char* factor = nullptr;              //!< × this column, when set ("Factor44")
   bool cost_fraction = false;                //!< × ("Fracción costo" / 100)
   bool use = false;                          //!< × ("Porcentaje uso" / 100)
@@ -26,7 +26,7 @@ struct RecognisedShare {
 
 struct ValueFormula {
   RecognisedShare share;
-  const char* cost;                //!< × the unit's cost
+  const char* cost = nullptr;      //!< × the unit's cost
   const char* quantity = nullptr;  //!< × this column, when set
 };
 

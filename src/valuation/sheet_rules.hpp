@@ -1,13 +1,15 @@
 // The rule of each UC sheet. Each takes the sheet's rows of the three inventory
-// types (labels as read) and the run state, and returns the valued sheet.
+// types (labels as read) and the run state, and returns the valued sheet; each
+// is its table of columns on the frame of sheet_frame.hpp, plus the steps that
+// are its own.
 #pragma once
 
 #include "valuation/run_state.hpp"
 
 namespace brae::valuation {
 
-// Simple rules: compensations, line equipment, substation equipment,
-// distribution transformers and distribution networks.
+// The five sheets with no steps of their own: compensations, line equipment,
+// substation equipment, distribution transformers and distribution networks.
 Table value_compensaciones(const Table& rows, RunState& state);
 Table value_eq_linea(const Table& rows, RunState& state);
 Table value_equipos_SE(const Table& rows, RunState& state);

@@ -12,34 +12,27 @@
 #include <string>
 #include <vector>
 
-#include "reference/catalogues.hpp"
 #include "reference/names.hpp"
-#include "table/error.hpp"
+#include "table/error_place.hpp"
 #include "valuation/checks.hpp"
 #include "valuation/cleaning.hpp"
 #include "valuation/common_modules.hpp"
 #include "valuation/control_houses.hpp"
-#include "valuation/cross_reference.hpp"
 #include "valuation/listas_sheets.hpp"
-#include "valuation/recognised_value.hpp"
-#include "valuation/residual_value.hpp"
+#include "valuation/sheet_frame.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/transformer_list.hpp"
-#include "valuation/unit_level.hpp"
 
 namespace brae::valuation {
 
 using namespace reference::names;
 
 namespace {
+
 // Bays and cells of a transformer of the national transmission system are
 // filed under level 4.
 constexpr long long kTransmissionLevel = 4;
 
-const std::vector<std::string> kCleanedColumns = {
-    kValorInstalado, kRPP,           kFraccionCosto, kActivoReconocidoVerificador,
-    kAreaReconocida, kPorcentajeUso,
-};
 const std::vector<Cell> kTransformerUnits = {Cell(kCeldaTrafo), Cell(kBahiaTrafo),
                                              Cell(kBahiaTrafoSTN)};
 
@@ -98,19 +91,9 @@ Table level_transformer_units(const Table& units, const Table& list) {
   return joined;
 }
 
-}  // namespace
-
-Table value_UC_SE(const Table& rows, RunState& state) {
-  if (rows.rows() == 0) return Table(kHojaUCSE);
-  check_sheet(rows);
-
-  Table df = reference::df_cost_inst(state.catalogues, rows, kHojaUCSE);
-  df = get_BRAFO_data(df, state.bra0, kHojaUCSE);
-  df.set_name(kHojaUCSE);
-  clean_cols(df, kCleanedColumns, kHojaUCSE, state.out);
-  validar_ucse(df);
-  df.set(kNT, unit_level(df[kUnidadConstructiva], LevelFold::FiveAndSixAsFour));
-
+// Bays and cells of transformers take the level of their transformer; they
+// follow the other units.
+void level_of_transformer_units(Table& df, RunState& state) {
   const Mask transformer_units = isin(df[kTipoUC], kTransformerUnits);
   Table units = df.filter(transformer_units);
   const Table others = df.filter(!transformer_units);
@@ -119,11 +102,31 @@ Table value_UC_SE(const Table& rows, RunState& state) {
   units = level_transformer_units(units, transformer_list(state));
   df = stack(others, units);
   df.set_name(kHojaUCSE);
+}
 
-  df.set(kValorReconocido, recognised_value(df, kValueWithUse));
+// Control houses and common modules, valued from the base value.
+void control_houses_and_common_modules(Table& df, RunState& state) {
   df = control_houses(std::move(df), state.listas);
   df = common_modules(std::move(df), state.listas);
-  return get_BRAFO_val(df, kHojaUCSE, state.BRA0_base_year);
+}
+
+}  // namespace
+
+Table value_UC_SE(const Table& rows, RunState& state) {
+  static const SheetRule rule = {
+      .sheet = kHojaUCSE,
+      .catalogue_join = CatalogueJoin::BeforeCrossReference,
+      .catalogue_sheet = kHojaUCSE,
+      .cleaned = {kValorInstalado, kRPP, kFraccionCosto, kActivoReconocidoVerificador,
+                  kAreaReconocida, kPorcentajeUso},
+      .check = validar_ucse,
+      .level = LevelFold::FiveAndSixAsFour,
+      // The base value of every unit.
+      .value = kValueWithUse,
+      .steps = {.rows_as_read = check_sheet,
+                .before_value = level_of_transformer_units,
+                .after_value = control_houses_and_common_modules}};
+  return value_sheet(rows, state, rule);
 }
 
 }  // namespace brae::valuation

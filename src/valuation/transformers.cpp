@@ -8,15 +8,8 @@
 // "Tridevanado") and computes the share of each low-side winding in the low-side
 // power, with which the summary splits a three-winding transformer's value. The
 // valued sheet is kept as the run's transformer table for the substation rule.
-#include <vector>
-
-#include "reference/catalogues.hpp"
-#include "reference/names.hpp"
 #include "valuation/checks.hpp"
-#include "valuation/cleaning.hpp"
-#include "valuation/cross_reference.hpp"
-#include "valuation/recognised_value.hpp"
-#include "valuation/residual_value.hpp"
+#include "valuation/sheet_frame.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/transformer_levels.hpp"
 
@@ -26,40 +19,32 @@ using namespace reference::names;
 
 namespace {
 
-const std::vector<std::string> kCleanedColumns = {
-    kCostoInstalacion,
-    kValorUnitMVA,
-    kCapacidad,
-    kPorcentajeUso,
-    kRPP,
-    kFraccionCosto,
-    kActivoReconocidoVerificador,
-    kPotenciaBaja1,
-    kPotenciaBaja2,
-};
-
-}  // namespace
-
-Table value_transformadores(const Table& rows, RunState& state) {
-  if (rows.rows() == 0) return Table(kHojaTransformadores);
-
-  Table df = get_BRAFO_data(rows, state.bra0, kHojaTransformadores);
-  df = reference::df_cost_inst(state.catalogues, df, kHojaTransformadores);
-  df.set_name(kHojaTransformadores);
-  clean_cols(df, kCleanedColumns, kHojaTransformadores, state.out);
-  validar_trafos(df);
+// Level, kind, winding shares and installed value, before the value.
+void transformer_columns(Table& df, RunState&) {
   // The catalogue join stacks its two chapters, so labels repeat until here.
   df.relabel();
-
   set_transformer_level(df);
   set_transformer_kind(df);
   set_winding_shares(df);
   df.set(kValorInstalado, df[kCostoInstalacion] + df[kValorUnitMVA] * df[kCapacidad]);
-  df.set(kValorReconocido, recognised_value(df, kValueWithUse));
+}
 
-  Table valued = get_BRAFO_val(df, kHojaTransformadores, state.BRA0_base_year);
+void keep_transformer_table(const Table& valued, RunState& state) {
   state.BRAE_tf = valued;
-  return valued;
+}
+
+}  // namespace
+
+Table value_transformadores(const Table& rows, RunState& state) {
+  static const SheetRule rule = {
+      .sheet = kHojaTransformadores,
+      .catalogue_sheet = kHojaTransformadores,
+      .cleaned = {kCostoInstalacion, kValorUnitMVA, kCapacidad, kPorcentajeUso, kRPP,
+                  kFraccionCosto, kActivoReconocidoVerificador, kPotenciaBaja1, kPotenciaBaja2},
+      .check = validar_trafos,
+      .value = kValueWithUse,
+      .steps = {.before_value = transformer_columns, .after_residual = keep_transformer_table}};
+  return value_sheet(rows, state, rule);
 }
 
 }  // namespace brae::valuation

@@ -18,7 +18,11 @@ TEST(ErrorPlace, NamesEachPartGiven) {
     const char* where;
   } cases[] = {
       {"a value at a row of a sheet of a workbook",
-       ErrorPlace().workbook("Listas", "L.xlsx").sheet("CasasControl").column("IUS").row(sheet, 1)
+       ErrorPlace()
+           .workbook("Listas", "L.xlsx")
+           .sheet("CasasControl")
+           .column("IUS")
+           .row(sheet, 1)
            .value(Cell("A7")),
        "en el libro Listas (\"L.xlsx\"), hoja \"CasasControl\", columna \"IUS\", fila 11, el valor "
        "\"A7\""},

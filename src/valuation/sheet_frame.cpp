@@ -1,0 +1,93 @@
+// The frame of the sheet rules; see sheet_frame.hpp.
+#include "valuation/sheet_frame.hpp"
+
+#include "reference/catalogues.hpp"
+#include "reference/names.hpp"
+#include "table/error.hpp"
+#include "table/error_place.hpp"
+#include "valuation/checks.hpp"
+#include "valuation/cleaning.hpp"
+#include "valuation/cross_reference.hpp"
+#include "valuation/residual_value.hpp"
+
+namespace brae::valuation {
+
+using namespace reference::names;
+
+namespace {
+
+// Refuses a text in the given columns of the rows as read (on BRAFO rows only
+// for `brafo_columns`). Columns the sheet lacks are left to the step that reads
+// them.
+void refuse_texts_as_read(const Table& rows, const std::vector<std::string>& columns,
+                          const std::vector<std::string>& brafo_columns) {
+  const Mask brafo =
+      rows.has(kTipoInventario) ? eq(rows[kTipoInventario], Cell(kBRAFO)) : Mask(rows.rows(), 0);
+  const auto refuse = [&](const std::string& column, bool brafo_only) {
+    if (!rows.has(column)) return;
+    const Column& values = rows[column];
+    for (std::size_t r = 0; r < values.size(); ++r) {
+      if (!values[r].is_text() || (brafo_only && !brafo[r])) continue;
+      throw ErrorPlace()
+          .sheet(rows.name())
+          .column(column)
+          .row(rows, r)
+          .value(values[r])
+          .error("no es un número");
+    }
+  };
+  for (const std::string& column : columns)
+    refuse(column, false);
+  for (const std::string& column : brafo_columns)
+    refuse(column, true);
+}
+
+// The cross-reference and the catalogue join, in the sheet's order; the
+// intermediate table is dropped once joined.
+Table cross_referenced_and_joined(const Table& rows, RunState& state, const SheetRule& rule) {
+  const std::string sheet(rule.sheet);
+  if (rule.catalogue_join == CatalogueJoin::BeforeCrossReference) {
+    const Table joined = reference::df_cost_inst(state.catalogues, rows, rule.catalogue_sheet);
+    return get_BRAFO_data(joined, state.bra0, sheet);
+  }
+  Table crossed = get_BRAFO_data(rows, state.bra0, sheet);
+  crossed.set_name(sheet);
+  return reference::df_cost_inst(state.catalogues, crossed, rule.catalogue_sheet);
+}
+
+}  // namespace
+
+Table value_sheet(const Table& rows, RunState& state, const SheetRule& rule) {
+  const std::string sheet(rule.sheet);
+  if (rows.rows() == 0) return Table(sheet);
+  const SheetSteps& steps = rule.steps;
+  refuse_texts_as_read(rows, rule.read_as_is, rule.read_as_is_brafo);
+  if (steps.rows_as_read) steps.rows_as_read(rows);
+
+  Table df;
+  if (steps.before_cross_reference) {
+    Table prepared = rows;
+    prepared.set_name(sheet);
+    steps.before_cross_reference(prepared);
+    df = cross_referenced_and_joined(prepared, state, rule);
+  } else {
+    df = cross_referenced_and_joined(rows, state, rule);
+  }
+  df.set_name(sheet);
+  if (steps.after_join) steps.after_join(df, state);
+
+  clean_cols(df, rule.cleaned, sheet, state.out);
+  if (steps.before_check) steps.before_check(df);
+  rule.check(df);
+  if (rule.level) df.set(kNT, unit_level(df[kUnidadConstructiva], *rule.level));
+
+  if (steps.before_value) steps.before_value(df, state);
+  df.set(kValorReconocido, recognised_value(df, rule.value));
+  if (steps.after_value) steps.after_value(df, state);
+
+  Table valued = get_BRAFO_val(df, sheet, state.BRA0_base_year);
+  if (steps.after_residual) steps.after_residual(valued, state);
+  return valued;
+}
+
+}  // namespace brae::valuation
