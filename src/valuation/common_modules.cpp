@@ -14,6 +14,7 @@
 #include "table/error.hpp"
 #include "valuation/listas_sheets.hpp"
 #include "valuation/recognised_value.hpp"
+#include "valuation/unit_counts.hpp"
 
 namespace brae::valuation {
 
@@ -25,7 +26,7 @@ constexpr const char* kBaysInOperation = "Num_Bahias_BRA0";
 const std::vector<std::string> kCountKeys = {kTipoInventario, kNT, kIUS, kAnoEntrada};
 // Kinds of "TipoBahiaCeldaMC" and the count column each gives, in the order of
 // the counted columns.
-const std::vector<std::pair<std::string, std::string>> kModuleCounts = {
+const KindCounts kModuleCounts = {
     {kBahiaMC, kNumBahiasMC},
     {kBahiaReducida, kNumBahiasReducidas},
     {kCeldaMC, kNumCeldasMC},
@@ -84,28 +85,9 @@ Table count_common_module_units(Table df) {
     return df;
   }
 
-  PivotSettings settings;
-  settings.index = kCountKeys;
-  settings.values = kUnidadConstructiva;
-  settings.aggregate = Aggregate::Count;
-  settings.spread = kTipoBahiaCeldaMC;
-  settings.fill = Cell(0);
-  const Table counts = pivot(df.filter(counted), settings);
-  std::vector<std::string> kept = kCountKeys;
-  for (const auto& [kind, column] : kModuleCounts) {
-    if (counts.has(kind)) kept.push_back(kind);
-  }
-  // A pivot of no rows (every counted unit had an empty key) may come without
-  // its columns.
-  Table per_group = pivot_columns(counts, kept);
-  for (const auto& [kind, column] : kModuleCounts)
-    per_group.rename({{kind, column}});
-
-  join_columns(df, per_group, kCountKeys);
-  for (const auto& [kind, column] : kModuleCounts) {
-    if (!df.has(column)) df.set(column, Cell(0));
-    df.set(column, zero_when_empty(df[column]));
-  }
+  join_columns(df, units_by_kind(df.filter(counted), kCountKeys, kTipoBahiaCeldaMC, kModuleCounts),
+               kCountKeys);
+  zero_missing_counts(df, kModuleCounts);
   return df;
 }
 

@@ -15,6 +15,7 @@
 #include "table/error.hpp"
 #include "valuation/listas_sheets.hpp"
 #include "valuation/recognised_value.hpp"
+#include "valuation/unit_counts.hpp"
 
 namespace brae::valuation {
 
@@ -28,17 +29,13 @@ constexpr const char* kEarliestYear = "Año más antiguo";
 
 const std::vector<std::string> kCountKeys = {kTipoInventario, kIUS, kAnoEntrada};
 // Kinds of "TipoBahiaCelda" and the count column each gives.
-const std::vector<std::pair<std::string, std::string>> kBayAndCellCounts = {
+const KindCounts kBayAndCellCounts = {
     {kBahia, kNumBahias},
     {kCelda, kNumCeldas},
 };
 
 Mask control_house_rows(const Table& df) {
   return eq(df[kTipoUC], Cell(kCasaControl));
-}
-
-void fill_empty_with_zero(Table& df, const std::string& column) {
-  df.set_where(is_empty(df[column]), column, Cell(0));
 }
 
 }  // namespace
@@ -48,34 +45,17 @@ Table count_bays_and_cells(Table df) {
                        eq(df[kActivoReconocidoVerificador], Cell(1)) &
                        isin(df[kTipoInversion], {Cell(kInversionII), Cell(kInversionIV)});
   if (counted.any()) {
-    PivotSettings settings;
-    settings.index = kCountKeys;
-    settings.values = kUnidadConstructiva;
-    settings.aggregate = Aggregate::Count;
-    settings.spread = kTipoBahiaCelda;
-    settings.fill = Cell(0);
-    const Table counts = pivot(df.filter(counted), settings);
-    std::vector<std::string> kept = kCountKeys;
-    for (const auto& [kind, column] : kBayAndCellCounts) {
-      if (counts.has(kind)) kept.push_back(kind);
-    }
-    Table per_group = pivot_columns(counts, kept);
+    Table per_group =
+        units_by_kind(df.filter(counted), kCountKeys, kTipoBahiaCelda, kBayAndCellCounts);
     // A kind that no counted unit has still takes its place, bays before cells.
     std::vector<std::string> ordered = kCountKeys;
     for (const auto& [kind, column] : kBayAndCellCounts) {
-      if (per_group.has(kind)) {
-        per_group.rename({{kind, column}});
-      } else {
-        per_group.set(column, Cell(0));
-      }
+      if (!per_group.has(column)) per_group.set(column, Cell(0));
       ordered.push_back(column);
     }
     join_columns(df, per_group.select(ordered), kCountKeys);
   }
-  for (const auto& [kind, column] : kBayAndCellCounts) {
-    if (!df.has(column)) df.set(column, Cell(0));
-    fill_empty_with_zero(df, column);
-  }
+  zero_missing_counts(df, kBayAndCellCounts);
   df.relabel();
   return df;
 }
