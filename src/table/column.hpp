@@ -210,4 +210,15 @@ Column coalesce(const Column& first, const Column& second);
 //! A column of n copies of a value.
 Column constant(std::size_t n, const Cell& value);
 
+//! A column of `f(cell)` for each cell of `a`, in order: the column form of a
+//! cell rule.
+template <typename CellRule>
+Column each_cell(const Column& a, CellRule&& f) {
+  Column out;
+  out.reserve(a.size());
+  for (const Cell& c : a)
+    out.push_back(f(c));
+  return out;
+}
+
 }  // namespace brae

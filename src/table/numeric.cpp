@@ -87,11 +87,7 @@ Cell numeric(const Cell& c) {
 }
 
 Column numeric(const Column& a) {
-  Column out;
-  out.reserve(a.size());
-  for (const Cell& c : a)
-    out.push_back(numeric(c));
-  return out;
+  return each_cell(a, [](const Cell& c) { return numeric(c); });
 }
 
 }  // namespace brae

@@ -32,11 +32,7 @@ Cell second_char(const Cell& c) {
 }
 
 Column second_char(const Column& a) {
-  Column out;
-  out.reserve(a.size());
-  for (const Cell& c : a)
-    out.push_back(second_char(c));
-  return out;
+  return each_cell(a, [](const Cell& c) { return second_char(c); });
 }
 
 }  // namespace brae

@@ -88,11 +88,7 @@ Cell identifier_text(const Cell& cell) {
 }
 
 Column identifier_text(const Column& column) {
-  Column texts;
-  texts.reserve(column.size());
-  for (const Cell& cell : column)
-    texts.push_back(identifier_text(cell));
-  return texts;
+  return each_cell(column, [](const Cell& cell) { return identifier_text(cell); });
 }
 
 Cell convert_value(const Cell& cell) {
@@ -103,11 +99,7 @@ Cell convert_value(const Cell& cell) {
 }
 
 Column convert_value(const Column& column) {
-  Column texts;
-  texts.reserve(column.size());
-  for (const Cell& cell : column)
-    texts.push_back(convert_value(cell));
-  return texts;
+  return each_cell(column, [](const Cell& cell) { return convert_value(cell); });
 }
 
 }  // namespace brae::valuation

@@ -46,15 +46,9 @@ Mask unit_type(const Table& df, const char* type) {
 // four-digit form.
 Table bays_in_operation(const Workbook& listas) {
   const Table& sheet = listas_sheet(listas, kListasBaysInOperation, {kIUS, kNT_UC, kNumBahias});
+  refuse_listas_texts(listas, kListasBaysInOperation, sheet, kNumBahias,
+                      "no es un número de bahías");
   const Column& bays = sheet[kNumBahias];
-  for (std::size_t row = 0; row < bays.size(); ++row) {
-    if (!bays[row].is_text()) continue;
-    throw listas_place(listas, kListasBaysInOperation)
-        .column(kNumBahias)
-        .row(sheet, row)
-        .value(bays[row])
-        .error("no es un número de bahías");
-  }
   Table pairs(kListasBaysInOperation);
   pairs.set(kIUS, listas_four_digit_IUS(listas, kListasBaysInOperation, sheet));
   pairs.set(kNT_UC, sheet[kNT_UC]);

@@ -105,15 +105,8 @@ Table flag_general_area(Table df, const Workbook& listas) {
   const Table& listed = listas_sheet(listas, kListasControlHouses, {kIUS, kAnoEntrada});
   // The earliest year is a minimum over numbers: a year given as text cannot
   // take part in it.
-  const Column& listed_years = listed[kAnoEntrada];
-  for (std::size_t row = 0; row < listed_years.size(); ++row) {
-    if (!listed_years[row].is_text()) continue;
-    throw listas_place(listas, kListasControlHouses)
-        .column(kAnoEntrada)
-        .row(listed, row)
-        .value(listed_years[row])
-        .error("no es un año (un número)");
-  }
+  refuse_listas_texts(listas, kListasControlHouses, listed, kAnoEntrada,
+                      "no es un año (un número)");
   Table listed_houses(kListasControlHouses);
   listed_houses.set(kIUS, listas_four_digit_IUS(listas, kListasControlHouses, listed));
   listed_houses.set(kAnoEntrada, listed[kAnoEntrada]);

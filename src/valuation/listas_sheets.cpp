@@ -25,6 +25,19 @@ const Table& listas_sheet(const Workbook& listas, std::string_view sheet,
   return table;
 }
 
+void refuse_listas_texts(const Workbook& listas, std::string_view sheet, const Table& table,
+                         std::string_view column, std::string_view reason) {
+  const Column& values = table[column];
+  for (std::size_t row = 0; row < values.size(); ++row) {
+    if (!values[row].is_text()) continue;
+    throw listas_place(listas, sheet)
+        .column(column)
+        .row(table, row)
+        .value(values[row])
+        .error(reason);
+  }
+}
+
 Column listas_four_digit_IUS(const Workbook& listas, std::string_view sheet, const Table& table) {
   const Column& ius = table[kIUS];
   Column result(ius.size());

@@ -25,6 +25,11 @@ ErrorPlace listas_place(const Workbook& listas, std::string_view sheet);
 const Table& listas_sheet(const Workbook& listas, std::string_view sheet,
                           std::initializer_list<std::string_view> columns);
 
+//! Refuses a text in a column of a Listas sheet that must hold numbers, naming
+//! the workbook, sheet, column, row and value, and the reason ("no es un año").
+void refuse_listas_texts(const Workbook& listas, std::string_view sheet, const Table& table,
+                         std::string_view column, std::string_view reason);
+
 //! The "IUS" column of a Listas sheet in four-digit form. An empty cell or a text
 //! other than digits is an Error naming the workbook, sheet, column and row.
 Column listas_four_digit_IUS(const Workbook& listas, std::string_view sheet, const Table& table);
