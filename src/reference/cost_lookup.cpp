@@ -12,6 +12,7 @@
 #include <string>
 
 #include "reference/catalogues.hpp"
+#include "reference/inventory_schema.hpp"
 #include "reference/names.hpp"
 #include "table/error.hpp"
 #include "table/error_place.hpp"
@@ -28,43 +29,6 @@ const std::string kChapterKey =
     "capitulo";
 constexpr int kChapter14 = 14;
 constexpr int kChapter15 = 15;
-
-struct SheetColumns {
-  std::string_view sheet;
-  std::vector<std::string> columns;
-};
-
-//! The catalogue columns attached for each sheet that has a set of its own.
-const std::vector<SheetColumns>& sheet_column_sets() {
-  static const std::vector<SheetColumns> sets = {
-      {kHojaTransformadores,
-       {kUnidadConstructiva, kCostoInstalacion, kValorUnitMVA, kCategoria, kDescripcionUC}},
-      {kHojaCompensaciones, {kUnidadConstructiva, kCostoInstalacion, kCategoria, kDescripcionUC}},
-      {kHojaUCSE,
-       {kUnidadConstructiva, kValorInstalado, kCategoria, kDescripcionUC, kTipoUC, kConfiguracion,
-        kAreaReconocida, kTipoBahiaCelda, kTipoBahiaCeldaMC}},
-      {kHojaLineas,
-       {kUnidadConstructiva, kValorInstalado, kCategoria, kDescripcionUC, kTipoLinea,
-        kEsConductor}},
-      {kHojaCC, {kUnidadConstructiva, kValorInstalado, kCategoria, kAreaReconocida}},
-  };
-  return sets;
-}
-
-//! Every other sheet, "formato8_UC_eq_linea" included, and a call without sheet.
-const std::vector<std::string>& default_column_set() {
-  static const std::vector<std::string> columns = {kUnidadConstructiva, kValorInstalado,
-                                                   kCategoria};
-  return columns;
-}
-
-const std::vector<std::string>& column_set(std::optional<std::string_view> sheet) {
-  if (!sheet) return default_column_set();
-  for (const SheetColumns& set : sheet_column_sets()) {
-    if (set.sheet == *sheet) return set.columns;
-  }
-  return default_column_set();
-}
 
 //! The catalogue restricted to the set; a column it lacks is an Error naming the
 //! catalogue file, whether or not any row goes to it.
@@ -113,7 +77,7 @@ bool in_chapter15(std::string_view str_construccion, std::string_view level_char
 Table df_cost_inst(const Catalogues& catalogues, const Table& df,
                    std::optional<std::string_view> sheet) {
   require_inventory_columns(df, sheet);
-  const std::vector<std::string>& columns = column_set(sheet);
+  const std::vector<std::string>& columns = catalogue_columns(sheet);
   Table units = stack(
       with_chapter(catalogue_part(catalogues.UC_cap14_df, kCatalogue14File, columns), kChapter14),
       with_chapter(catalogue_part(catalogues.UC_cap15_df, kCatalogue15File, columns), kChapter15));

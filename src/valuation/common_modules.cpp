@@ -45,7 +45,7 @@ Mask unit_type(const Table& df, const char* type) {
 // Bays in operation per ("IUS", "NT_UC") of the Listas sheet, "IUS" in
 // four-digit form.
 Table bays_in_operation(const Workbook& listas) {
-  const Table& sheet = listas_sheet(listas, kListasBaysInOperation, {kIUS, kNT_UC, kNumBahias});
+  const Table& sheet = listas_sheet(listas, kListasBaysInOperation);
   refuse_listas_texts(listas, kListasBaysInOperation, sheet, kNumBahias,
                       "no es un número de bahías");
   const Column& bays = sheet[kNumBahias];

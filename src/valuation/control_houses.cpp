@@ -102,7 +102,7 @@ Table place_control_houses(Table df) {
 }
 
 Table flag_general_area(Table df, const Workbook& listas) {
-  const Table& listed = listas_sheet(listas, kListasControlHouses, {kIUS, kAnoEntrada});
+  const Table& listed = listas_sheet(listas, kListasControlHouses);
   // The earliest year is a minimum over numbers: a year given as text cannot
   // take part in it.
   refuse_listas_texts(listas, kListasControlHouses, listed, kAnoEntrada,

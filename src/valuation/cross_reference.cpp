@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/inventory_schema.hpp"
 #include "reference/names.hpp"
 #include "table/error.hpp"
 #include "table/error_place.hpp"
@@ -34,20 +35,7 @@ constexpr std::size_t kNoRow = JoinRows::kNone;
 // The technical columns a BRAFO row takes, besides "Tipo inversión", from the
 // row found; none for the distribution sheets, which are not looked up.
 const std::vector<std::string>* bra0_column_set(std::string_view sheet) {
-  static const std::vector<std::pair<std::string_view, std::vector<std::string>>> sets = {
-      {kHojaTransformadores,
-       {kIUS, kCodigoTransformador, kCapacidad, kPorcentajeUso, kPotenciaBaja1, kPotenciaBaja2,
-        kNivelAlta, kNivelBaja1, kNivelBaja2, kRelacionTransformacion}},
-      {kHojaCompensaciones, {kIUS, kCapacidad}},
-      {kHojaUCSE, {kIUS, kTipoUC}},
-      {kHojaLineas, {kIUL, kFactor44}},
-      {kHojaEqLinea, {kIUL}},
-      {kHojaEquiposSE, {kIUS}},
-      {kHojaCC, {kIUS}},
-  };
-  for (const auto& [name, set] : sets) {
-    if (name == sheet) return &set;
-  }
+  if (const auto* set = reference::cross_reference_columns(sheet)) return set;
   if (sheet == kHojaTrafosN1 || sheet == kHojaRedesN1) return nullptr;
   throw Error("la hoja \"" + std::string(sheet) + "\" no es una hoja UC del inventario");
 }

@@ -9,6 +9,7 @@
 // residual value.
 #include <string>
 
+#include "reference/inventory_schema.hpp"
 #include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
@@ -87,12 +88,14 @@ void line_level_and_conductors(Table& df, RunState&) {
 Table build_line_table(const Table& basic_lines) {
   Table sheet = basic_lines;
   sheet.set_name(kHojaBasicaLineas);
-  sheet.require({kIUL, kTensionOperacion, kNivel});
+  const std::vector<std::string> line_columns =
+      reference::columns_of_sheet(reference::inventory_schema(), kHojaBasicaLineas);
+  sheet.require(line_columns);
   // Identifiers are read as line numbers only when the line rule joins the
   // table: a row dropped here never has to be one. The table keeps the rows'
   // labels as read, so that error still names the sheet's row.
   const Table with_voltage = sheet.filter(not_empty(sheet[kTensionOperacion]));
-  return deduplicate(with_voltage, {kIUL}, Keep::First).select({kIUL, kTensionOperacion, kNivel});
+  return deduplicate(with_voltage, {kIUL}, Keep::First).select(line_columns);
 }
 
 Table value_lineas(const Table& rows, RunState& state) {

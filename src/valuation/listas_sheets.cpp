@@ -1,6 +1,7 @@
 // Listas sheets of the substation rules and four-digit substation identifiers.
 #include "valuation/listas_sheets.hpp"
 
+#include "reference/inventory_schema.hpp"
 #include "reference/names.hpp"
 #include "table/error.hpp"
 
@@ -13,16 +14,21 @@ ErrorPlace listas_place(const Workbook& listas, std::string_view sheet) {
 }
 
 const Table& listas_sheet(const Workbook& listas, std::string_view sheet,
-                          std::initializer_list<std::string_view> columns) {
+                          const std::vector<std::string>& columns) {
   if (!listas.has(sheet)) {
     throw listas_place(listas, sheet)
         .missing_sheet("valorar la hoja \"" + std::string(kHojaUCSE) + "\"");
   }
   const Table& table = listas.sheet(sheet);
-  for (std::string_view column : columns) {
+  for (const std::string& column : columns) {
     if (!table.has(column)) throw listas_place(listas, sheet).missing_column(column);
   }
   return table;
+}
+
+const Table& listas_sheet(const Workbook& listas, std::string_view sheet) {
+  return listas_sheet(listas, sheet,
+                      reference::columns_of_sheet(reference::listas_schema(), sheet));
 }
 
 void refuse_listas_texts(const Workbook& listas, std::string_view sheet, const Table& table,

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "table/error_place.hpp"
 #include "table/workbook.hpp"
@@ -23,7 +24,9 @@ ErrorPlace listas_place(const Workbook& listas, std::string_view sheet);
 //! The named sheet of the Listas workbook, which must carry the given columns;
 //! a missing sheet or column is an Error naming the workbook, sheet and column.
 const Table& listas_sheet(const Workbook& listas, std::string_view sheet,
-                          std::initializer_list<std::string_view> columns);
+                          const std::vector<std::string>& columns);
+//! The same with the columns the Listas schema lists for the sheet.
+const Table& listas_sheet(const Workbook& listas, std::string_view sheet);
 
 //! Refuses a text in a column of a Listas sheet that must hold numbers, naming
 //! the workbook, sheet, column, row and value, and the reason ("no es un año").

@@ -18,8 +18,8 @@
 #include <sstream>
 
 #include "reference/catalogues.hpp"
+#include "reference/inventory_schema.hpp"
 #include "reference/parameters.hpp"
-#include "valuation/inventory_schema.hpp"
 #include "xlsx/reader.hpp"
 
 namespace brae {
@@ -164,29 +164,29 @@ TEST_F(EjemploCommand, WritesEverySheetAndColumnTheToolReads) {
   const Operator& op = *first_;
   EXPECT_EQ(op.inventory.sheet_names(), reference::data().formatos_inv);
   // The checks of an upload pass, whatever their conditions...
-  EXPECT_NO_THROW(valuation::check_workbook(op.inventory, valuation::inventory_schema()));
-  EXPECT_NO_THROW(valuation::check_workbook(op.bra0, valuation::bra0_schema(), op.inventory));
-  EXPECT_NO_THROW(valuation::check_workbook(op.listas, valuation::listas_schema(), op.inventory));
+  EXPECT_NO_THROW(reference::check_workbook(op.inventory, reference::inventory_schema()));
+  EXPECT_NO_THROW(reference::check_workbook(op.bra0, reference::bra0_schema(), op.inventory));
+  EXPECT_NO_THROW(reference::check_workbook(op.listas, reference::listas_schema(), op.inventory));
 
   // ...and every column each schema lists for a sheet is there, also those
   // needed only when a sheet has rows of some kind.
-  const std::pair<const Workbook*, const valuation::WorkbookSchema*> workbooks[] = {
-      {&op.inventory, &valuation::inventory_schema()},
-      {&op.bra0, &valuation::bra0_schema()},
-      {&op.listas, &valuation::listas_schema()}};
+  const std::pair<const Workbook*, const reference::WorkbookSchema*> workbooks[] = {
+      {&op.inventory, &reference::inventory_schema()},
+      {&op.bra0, &reference::bra0_schema()},
+      {&op.listas, &reference::listas_schema()}};
   for (const auto& [workbook, schema] : workbooks) {
-    for (const valuation::ExpectedSheet& expected : schema->sheets) {
+    for (const reference::ExpectedSheet& expected : schema->sheets) {
       SCOPED_TRACE(schema->description + " / " + expected.sheet);
       ASSERT_TRUE(workbook->has(expected.sheet));
       const Table& table = workbook->sheet(expected.sheet);
       EXPECT_GT(table.rows(), 0u);
-      for (const std::string& column : valuation::columns_of_sheet(*schema, expected.sheet)) {
+      for (const std::string& column : reference::columns_of_sheet(*schema, expected.sheet)) {
         EXPECT_TRUE(table.has(column)) << column;
       }
     }
   }
   // No UC sheet carries a column that a join of the valuation adds.
-  for (const valuation::ExpectedColumn& joined : valuation::inventory_join_columns()) {
+  for (const reference::ExpectedColumn& joined : reference::inventory_join_columns()) {
     for (const std::string& name : joined.sheets) {
       EXPECT_FALSE(op.inventory.sheet(name).has(joined.column)) << name << " / " << joined.column;
     }
@@ -408,7 +408,7 @@ TEST_F(EjemploCommand, IsValuedAndSummarisedWithoutFailing) {
   const Workbook result = xlsx::read_workbook_file(valued);
   EXPECT_EQ(result.size(), 11u);  // every UC sheet has rows to value
   // The valued file is the fourth workbook the tool reads: module 2's input.
-  EXPECT_NO_THROW(valuation::check_workbook(result, valuation::reviewed_schema()));
+  EXPECT_NO_THROW(reference::check_workbook(result, reference::reviewed_schema()));
   ASSERT_EQ(
       run("resumir --inventario '" + valued.string() + "' --salida '" + summary.string() + "'",
           log),

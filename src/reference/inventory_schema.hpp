@@ -1,20 +1,25 @@
 // What the system expects of the four workbooks it reads, held as data: the
-// sheets each must hold and the columns each sheet must carry, and when.
+// sheets each must hold, the columns each sheet must carry and when, and which
+// step of a module reads them.
 //
 // The adjusted inventory (module-1 input), the base inventory "BRA0" and the
 // "Listas" workbook (setup inputs) and the reviewed valued inventory (module-2
-// input). The same lists serve the check that refuses an incomplete upload with
-// a message naming the file, sheet and column, and the sample generator that
-// writes complete files. Column names are matched exactly.
+// input). This is the one description of them: the valuation takes from it the
+// columns its cross-reference and catalogue lookup attach and the columns it
+// requires of the Listas and basic line sheets, the sample operator the columns
+// it writes and the check that its files are complete, and a setup check the
+// sheets and columns a reference workbook lacks. Column names are matched
+// exactly.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "table/workbook.hpp"
 
-namespace brae::valuation {
+namespace brae::reference {
 
 //! What a column holds, as the rules read it.
 enum class ColumnKind {
@@ -43,16 +48,29 @@ enum class When {
   WhenPresent,          //!< read when present, never required
 };
 
+//! The step of a module that reads a sheet or column.
+enum class Reader {
+  SheetRule,        //!< the valuation of the sheet (module 1)
+  CrossReference,   //!< the BRAFO cross-reference of the sheet (module 1)
+  LineTable,        //!< the line table of the line sheet (module 1)
+  TransformerList,  //!< the level of the substation's transformer bays and cells
+  ControlHouses,    //!< the area of the substation's control houses
+  CommonModules,    //!< the bays of the substation's common modules
+  Summary,          //!< the summary (module 2)
+};
+
 struct ExpectedColumn {
   std::string column;
   ColumnKind kind;
   std::vector<std::string> sheets;  //!< the sheets that carry it
   When when;
+  Reader reader;
 };
 
 struct ExpectedSheet {
   std::string sheet;
   When when;
+  Reader reader;
 };
 
 struct WorkbookSchema {
@@ -86,6 +104,29 @@ const WorkbookSchema& reviewed_schema();
 //! their condition).
 std::vector<std::string> columns_of_sheet(const WorkbookSchema& schema, std::string_view sheet);
 
+//! The catalogue columns the lookup attaches for a sheet, "Unidad Constructiva"
+//! first: the sheet's own set, or the default set for any other sheet or none.
+const std::vector<std::string>& catalogue_columns(std::optional<std::string_view> sheet);
+//! The technical columns a BRAFO row of a UC sheet takes, besides "Tipo
+//! inversión", from the BRA0 row (or inventory row) found; none (nullptr) for
+//! the two distribution sheets, which are not looked up.
+const std::vector<std::string>* cross_reference_columns(std::string_view sheet);
+
+//! A sheet, or a column of a sheet, that a workbook lacks.
+struct MissingItem {
+  std::string sheet;
+  std::string column;     //!< empty when the whole sheet is missing
+  std::string needed_by;  //!< the step that reads it, in the user's words
+};
+
+//! What a workbook lacks of its schema, sheet by sheet and column by column in
+//! schema order. With an inventory, the conditions on the inventory's sheets are
+//! tested on it; without one (a setup, before any inventory is known), every
+//! sheet and column that some inventory would have read is listed. Columns read
+//! only when present are never missing.
+std::vector<MissingItem> missing_items(const Workbook& workbook, const WorkbookSchema& schema,
+                                       const Workbook* inventory = nullptr);
+
 //! Fails with an Error naming the file (or the schema's description), the sheet
 //! and the columns missing, for the first sheet at fault in schema order.
 //! Conditions on the inventory's sheets are tested on `inventory`.
@@ -94,4 +135,4 @@ void check_workbook(const Workbook& workbook, const WorkbookSchema& schema,
 //! The same with the workbook as its own inventory (inventory, reviewed).
 void check_workbook(const Workbook& workbook, const WorkbookSchema& schema);
 
-}  // namespace brae::valuation
+}  // namespace brae::reference

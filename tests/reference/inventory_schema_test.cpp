@@ -1,7 +1,7 @@
 // The expected sheets and columns of the four workbooks: complete workbooks
 // built from the lists pass, and each kind of gap is refused with a message
 // naming the file, sheet and column.
-#include "valuation/inventory_schema.hpp"
+#include "reference/inventory_schema.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
 
-namespace brae::valuation {
+namespace brae::reference {
 namespace {
 
 //! A workbook holding every sheet of the schema with every column listed for
@@ -160,6 +160,59 @@ TEST(InventorySchema, ReferenceInputsAreCheckedAgainstTheInventory) {
       std::string::npos);
 }
 
+// What a setup check sees: the sheets and columns a reference workbook lacks,
+// each with the step that reads it; without an inventory, everything some
+// inventory would need.
+TEST(InventorySchema, MissingItemsOfAReferenceWorkbookNameTheStepThatReadsThem) {
+  Workbook listas = complete(listas_schema(), "INVA", "Listas.xlsx");
+  EXPECT_TRUE(missing_items(listas, listas_schema()).empty());
+  Workbook pruned("Listas.xlsx");
+  pruned.add("f4_UC_trafos", listas.sheet("f4_UC_trafos"));
+  pruned.sheet("f4_UC_trafos").drop("TipoNivel");
+  pruned.add("Bh y Ce en operacion", listas.sheet("Bh y Ce en operacion"));
+  const std::vector<MissingItem> missing = missing_items(pruned, listas_schema());
+  ASSERT_EQ(missing.size(), 2u);
+  EXPECT_EQ(missing[0].sheet, "f4_UC_trafos");
+  EXPECT_EQ(missing[0].column, "TipoNivel");
+  EXPECT_EQ(missing[0].needed_by,
+            "dar su nivel a las bahías y celdas de transformadores de la hoja \"formato6_UC_SE\" "
+            "(módulo 1)");
+  EXPECT_EQ(missing[1].sheet, "CasasControl");
+  EXPECT_EQ(missing[1].column, "");
+  EXPECT_EQ(missing[1].needed_by,
+            "el área de las casas de control de la hoja \"formato6_UC_SE\" (módulo 1)");
+
+  // With an inventory whose substation sheet has nothing to value, Listas is not read.
+  Workbook inventory = complete(inventory_schema(), "INVA", "OR_BRAE.xlsx");
+  inventory.sheet("formato6_UC_SE").set("Tipo Inventario", Cell("CRIFO"));
+  EXPECT_TRUE(missing_items(pruned, listas_schema(), &inventory).empty());
+
+  // A BRA0 given where Listas goes lacks every Listas sheet.
+  const Workbook bra0 = complete(bra0_schema(), "INVA", "BRA0.xlsx");
+  EXPECT_EQ(missing_items(bra0, listas_schema()).size(), 3u);
+  Workbook without_factor = bra0;
+  without_factor.sheet("formato7_UC_lineas").drop("Factor44");
+  const std::vector<MissingItem> bra0_missing = missing_items(without_factor, bra0_schema());
+  ASSERT_EQ(bra0_missing.size(), 1u);
+  EXPECT_EQ(bra0_missing[0].needed_by,
+            "el cruce BRAFO de la hoja \"formato7_UC_lineas\" (módulo 1)");
+}
+
+// The BRA0's columns are those the cross-reference takes.
+TEST(InventorySchema, TheBra0CarriesWhatTheCrossReferenceTakes) {
+  for (const char* sheet : {"formato4_UC_transformadores", "formato7_UC_lineas", "formato10_CC"}) {
+    SCOPED_TRACE(sheet);
+    std::vector<std::string> expected = {"IUA", "Año entrada operación", "Tipo Inventario",
+                                         "Tipo inversión"};
+    const std::vector<std::string>& taken = *cross_reference_columns(sheet);
+    expected.insert(expected.end(), taken.begin(), taken.end());
+    EXPECT_EQ(columns_of_sheet(bra0_schema(), sheet), expected);
+  }
+  EXPECT_EQ(cross_reference_columns("formato12_redes_N1"), nullptr);
+  EXPECT_EQ(catalogue_columns(std::string_view("formato8_UC_eq_linea")),
+            (std::vector<std::string>{"Unidad Constructiva", "ValorInstalado", "Categoria"}));
+}
+
 TEST(InventorySchema, ReviewedWorkbook) {
   const Workbook full = complete(reviewed_schema(), "INVA", "OR_revisado.xlsx");
   Workbook reviewed = full;
@@ -189,4 +242,4 @@ TEST(InventorySchema, ReviewedWorkbook) {
 }
 
 }  // namespace
-}  // namespace brae::valuation
+}  // namespace brae::reference
