@@ -1,6 +1,7 @@
 // The sample BRA0: one sheet per UC sheet, the columns the cross-reference reads.
 #include "sample/bra0_sheets.hpp"
 
+#include "reference/inventory_schema.hpp"
 #include "reference/names.hpp"
 #include "sample/sheet_builder.hpp"
 #include "sample/sheet_units.hpp"
@@ -17,35 +18,16 @@ namespace {
 // common module of investment type "I" whose bays are counted there too.
 constexpr std::size_t kPlantedBays = 3;
 
+// The identifier, unit and type, then the columns the cross-reference takes from
+// a BRA0 row (the transformers' reported winding shares besides, for the
+// Listas sheet drawn from them), then the entry year.
 std::vector<std::string> bra0_columns(int sheet) {
   std::vector<std::string> columns = {kIUA, kUnidadConstructiva, kTipoInventario};
-  if (sheet <= kControlCentre) columns.emplace_back(kTipoInversion);
-  switch (sheet) {
-    case kTransformers:
-      columns.insert(columns.end(),
-                     {kIUS, kCodigoTransformador, kCapacidad, kPorcentajeUso, kPotenciaBaja1,
-                      kPotenciaBaja2, kNivelAlta, kNivelBaja1, kNivelBaja2, kRelacionTransformacion,
-                      kFactorSecundario, kFactorTerciario});
-      break;
-    case kCompensations:
-      columns.insert(columns.end(), {kIUS, kCapacidad});
-      break;
-    case kSubstationUnits:
-      columns.insert(columns.end(), {kIUS, kTipoUC});
-      break;
-    case kLineUnits:
-      columns.insert(columns.end(), {kIUL, kFactor44});
-      break;
-    case kLineEquipment:
-      columns.emplace_back(kIUL);
-      break;
-    case kSubstationEquipment:
-    case kControlCentre:
-      columns.emplace_back(kIUS);
-      break;
-    default:
-      break;
+  if (const auto* taken = reference::cross_reference_columns(sheet_name(sheet))) {
+    columns.emplace_back(kTipoInversion);
+    columns.insert(columns.end(), taken->begin(), taken->end());
   }
+  if (sheet == kTransformers) columns.insert(columns.end(), {kFactorSecundario, kFactorTerciario});
   columns.emplace_back(kAnoEntrada);
   return columns;
 }

@@ -19,10 +19,6 @@
 
 namespace brae::sample {
 
-inline constexpr const char* kListasTransformers = reference::names::kListasTransformers;
-inline constexpr const char* kListasControlHouses = reference::names::kListasControlHouses;
-inline constexpr const char* kListasBays = reference::names::kListasBaysInOperation;
-
 Workbook make_bra0(const OperatorPlan& plan);
 Workbook make_listas(const Workbook& bra0);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "reference/inventory_schema.hpp"
 #include "reference/names.hpp"
 #include "sample/bra0_sheets.hpp"
 #include "sample/sheet_builder.hpp"
@@ -16,6 +17,14 @@ namespace brae::sample {
 using namespace reference::names;
 
 namespace {
+
+// The columns the Listas schema lists for a sheet, then the sample's others.
+std::vector<std::string> listas_columns(std::string_view sheet,
+                                        std::initializer_list<const char*> others) {
+  std::vector<std::string> columns = reference::columns_of_sheet(reference::listas_schema(), sheet);
+  columns.insert(columns.end(), others.begin(), others.end());
+  return columns;
+}
 
 bool is_crifo(const Cell& tipo) {
   return tipo.is_text() && tipo.as_text() == kCRIFO;
@@ -35,8 +44,7 @@ std::int64_t folded_level(const Cell& code) {
 
 Table listas_transformers(const Table& bra0_transformers) {
   SheetBuilder builder(kListasTransformers,
-                       {kIUA, kNT, kNivelAlta, kNivelBaja1, kNivelBaja2, kFactorSecundario,
-                        kFactorTerciario, kTipoNivel, kCodigoTransformador, kCapacidad},
+                       listas_columns(kListasTransformers, {kCodigoTransformador, kCapacidad}),
                        bra0_transformers.rows());
   const Column& tipo = bra0_transformers[kTipoInventario];
   for (std::size_t row = 0; row < bra0_transformers.rows(); ++row) {
@@ -61,7 +69,8 @@ Table listas_transformers(const Table& bra0_transformers) {
 }
 
 Table listas_control_houses(const Table& bra0_units) {
-  SheetBuilder builder(kListasControlHouses, {kIUS, kAnoEntrada, kIUA, kUnidadConstructiva}, 16);
+  SheetBuilder builder(kListasControlHouses,
+                       listas_columns(kListasControlHouses, {kIUA, kUnidadConstructiva}), 16);
   const Column& tipo = bra0_units[kTipoInventario];
   const Column& tipo_uc = bra0_units[kTipoUC];
   for (std::size_t row = 0; row < bra0_units.rows(); ++row) {
@@ -91,7 +100,8 @@ Table listas_bays(const Table& bra0_units) {
     auto& count = counts[{ius.as_int(), folded_level(bra0_units.at(row, kUnidadConstructiva))}];
     (bay ? count.first : count.second) += 1;
   }
-  SheetBuilder builder(kListasBays, {kIUS, kNT_UC, kNumBahias, kNumCeldas}, counts.size());
+  SheetBuilder builder(kListasBaysInOperation, listas_columns(kListasBaysInOperation, {kNumCeldas}),
+                       counts.size());
   for (const auto& [key, count] : counts) {
     builder.column(kIUS).push_back(Cell::integer(key.first));
     builder.column(kNT_UC).push_back(Cell::integer(key.second));
@@ -108,7 +118,7 @@ Workbook make_listas(const Workbook& bra0) {
   Workbook listas("Listas.xlsx");
   listas.add(kListasTransformers, listas_transformers(bra0.sheet(sheet_name(kTransformers))));
   listas.add(kListasControlHouses, listas_control_houses(bra0.sheet(sheet_name(kSubstationUnits))));
-  listas.add(kListasBays, listas_bays(bra0.sheet(sheet_name(kSubstationUnits))));
+  listas.add(kListasBaysInOperation, listas_bays(bra0.sheet(sheet_name(kSubstationUnits))));
   return listas;
 }
 
