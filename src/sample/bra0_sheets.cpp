@@ -92,7 +92,7 @@ Table bra0_sheet(const OperatorPlan& plan, int sheet) {
             draw_transformer(rng, units, ius, OperatorPlan::substation_level(ius));
         code.push_back(design.unit.code);
         builder.column(kIUS).push_back(Cell::integer(ius));
-        builder.column(kPorcentajeUso).push_back(Cell::integer(100));
+        builder.column(kPorcentajeUso).push_back(Cell::integer(kPercent));
         push_technical_columns(builder, design);
         break;
       }

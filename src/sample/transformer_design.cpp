@@ -24,7 +24,7 @@ bool is_three_winding_level(const Cell& level) {
 }  // namespace
 
 Cell TransformerDesign::nt() const {
-  if (is_three_winding_level(nivel_baja_2)) return Cell::integer(10);
+  if (is_three_winding_level(nivel_baja_2)) return Cell::integer(kThreeWindingLevel);
   return nivel_baja_1.is_number() ? nivel_baja_1 : Cell::integer(0);
 }
 
