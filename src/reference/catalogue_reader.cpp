@@ -23,6 +23,7 @@
 namespace brae::reference {
 
 using namespace names;
+
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";

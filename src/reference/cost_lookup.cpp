@@ -20,6 +20,7 @@
 namespace brae::reference {
 
 using namespace names;
+
 namespace {
 //! The chapter a row is routed to, a join key that lives only inside the
 //! lookup. Its leading control character cannot occur in a workbook's column

@@ -16,6 +16,7 @@
 namespace brae::reference {
 
 using namespace names;
+
 namespace {
 
 // Levels 0..4 of one CRA row, in order; std::nullopt marks a level the row lacks.

@@ -16,6 +16,7 @@
 namespace brae::valuation {
 
 using namespace reference::names;
+
 namespace {
 
 //! The catalogue's installed value, written with "." between thousands and ","

@@ -21,6 +21,7 @@ namespace brae::valuation {
 using namespace reference::names;
 
 namespace {
+
 constexpr const char* kBaysInOperation = "Num_Bahias_BRA0";
 
 const std::vector<std::string> kCountKeys = {kTipoInventario, kNT, kIUS, kAnoEntrada};

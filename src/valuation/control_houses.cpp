@@ -22,6 +22,7 @@ namespace brae::valuation {
 using namespace reference::names;
 
 namespace {
+
 constexpr long long kHighVoltageLevel = 4;
 constexpr long long kMediumVoltageLevel = 3;
 constexpr const char* kSubstationLevel = "NT de la subestación";

@@ -28,6 +28,7 @@
 namespace brae::valuation {
 
 using namespace reference::names;
+
 namespace {
 
 constexpr std::size_t kNoRow = JoinRows::kNone;

@@ -30,6 +30,7 @@
 namespace brae::valuation {
 
 using namespace reference::names;
+
 namespace {
 
 // Assets that entered operation in this year or earlier lose the AR years of

@@ -25,6 +25,7 @@
 namespace brae::valuation {
 
 using namespace reference::names;
+
 namespace {
 
 using SheetRule = Table (*)(const Table&, RunState&);
