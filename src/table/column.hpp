@@ -57,6 +57,8 @@ class Column {
 
   Cell& operator[](std::size_t row) noexcept { return cells_[row]; }
   const Cell& operator[](std::size_t row) const noexcept { return cells_[row]; }
+  Cell& at(std::size_t row) { return cells_.at(row); }
+  const Cell& at(std::size_t row) const { return cells_.at(row); }
   Cell& front() noexcept { return cells_.front(); }
   const Cell& front() const noexcept { return cells_.front(); }
   Cell& back() noexcept { return cells_.back(); }
@@ -73,6 +75,7 @@ class Column {
 
   void push_back(const Cell& cell) { cells_.push_back(cell); }
   void push_back(Cell&& cell) { cells_.push_back(std::move(cell)); }
+  void pop_back() { cells_.pop_back(); }
   template <typename... Args>
   Cell& emplace_back(Args&&... args) {
     return cells_.emplace_back(std::forward<Args>(args)...);
