@@ -9,6 +9,7 @@
 #include "sample/inventory_sheets.hpp"
 #include "sample/operator_plan.hpp"
 #include "table/error.hpp"
+#include "table/system_reason.hpp"
 #include "xlsx/writer.hpp"
 
 namespace brae::sample {
@@ -59,7 +60,7 @@ SampleSummary write_sample_operator(const std::filesystem::path& folder,
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
-    throw Error("No se puede crear la carpeta " + folder.string() + ": " + ec.message());
+    throw Error("No se puede crear la carpeta " + folder.string() + ": " + system_reason(ec));
   }
   const OperatorPlan plan(options.rows, options.seed, catalogues);
   SampleSummary summary;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "table/error.hpp"
+#include "table/system_reason.hpp"
 #include "xlsx/scratch.hpp"
 
 namespace brae::shell {
@@ -15,7 +16,8 @@ void clear_upload_folder(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator entries(folder, ec);
   if (ec) {
-    throw Error("No se puede leer la carpeta de cargas " + folder.string() + ": " + ec.message());
+    throw Error("No se puede leer la carpeta de cargas " + folder.string() + ": " +
+                system_reason(ec));
   }
   for (const fs::directory_entry& entry : entries) {
     std::error_code status_error;
@@ -23,7 +25,7 @@ void clear_upload_folder(const fs::path& folder) {
     std::error_code remove_error;
     if (!fs::remove(entry.path(), remove_error) && remove_error) {
       throw Error("No se pudo borrar el archivo " + entry.path().string() +
-                  " de la carpeta de cargas: " + remove_error.message());
+                  " de la carpeta de cargas: " + system_reason(remove_error));
     }
   }
 }
@@ -45,7 +47,7 @@ void delete_cache_dirs(const fs::path& base_path, std::ostream& out) {
         std::error_code remove_error;
         fs::remove_all(it->path(), remove_error);
         if (remove_error) {
-          out << "Error al borrar " << it->path().string() << ": " << remove_error.message()
+          out << "Error al borrar " << it->path().string() << ": " << system_reason(remove_error)
               << std::endl;
         }
         continue;

@@ -19,6 +19,7 @@
 #include "shell/page_view.hpp"
 #include "shell/runtime_store.hpp"
 #include "table/error.hpp"
+#include "table/system_reason.hpp"
 #include "xlsx/reader.hpp"
 
 namespace brae::shell {
@@ -28,7 +29,6 @@ namespace {
 const std::set<std::string, std::less<>> ALLOWED_EXTENSIONS = {"xlsx"};
 
 constexpr const char* kSetupErrorPrefix = "Error al procesar archivos: ";
-constexpr const char* kModuleErrorPrefix = "Error al generar el archivo: ";
 
 constexpr const char* kBothFilesMissing = "Debe cargar ambos archivos (BRA0 y Listas).";
 constexpr const char* kBothFilesNotXlsx = "Ambos archivos deben ser .xlsx";
@@ -83,32 +83,12 @@ void save_upload(const UploadedFile& upload, const fs::path& path) {
   if (!out) throw Error("No se pudo guardar el archivo " + path.string());
 }
 
-// The reason a folder could not be made, in the user's language where the
-// system's own text would be English.
-std::string folder_failure_reason(const std::error_code& ec) {
-  switch (static_cast<std::errc>(ec.value())) {
-    case std::errc::not_a_directory:
-      return "una parte de la ruta existe y no es una carpeta";
-    case std::errc::permission_denied:
-    case std::errc::operation_not_permitted:
-      return "no hay permiso para escribir ahí";
-    case std::errc::read_only_file_system:
-      return "el disco es de solo lectura";
-    case std::errc::no_space_on_device:
-      return "no queda espacio en el disco";
-    case std::errc::file_exists:
-      return "ya existe un archivo con ese nombre";
-    default:
-      return ec.message();
-  }
-}
-
 void make_upload_folder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
     throw Error("No se pudo crear la carpeta de cargas " + folder.string() + ": " +
-                folder_failure_reason(ec));
+                system_reason(ec));
   }
 }
 

@@ -24,6 +24,9 @@ inline constexpr const char* kXlsxMediaType =
 inline constexpr const char* kModule1DownloadSuffix = "_BRAE_activos_valorados.xlsx";
 inline constexpr const char* kModule2DownloadSuffix = "_resumen_valoraciones.xlsx";
 inline constexpr const char* kCsrfFieldName = "csrf_token";
+//! What a failed module action's message follows, on the page and on the
+//! command line alike.
+inline constexpr const char* kModuleErrorPrefix = "Error al generar el archivo: ";
 
 struct PageRequest {
   bool is_post = false;

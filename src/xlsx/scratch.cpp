@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "table/error.hpp"
+#include "table/system_reason.hpp"
 
 namespace brae {
 
@@ -23,7 +23,7 @@ std::filesystem::path scratch_directory(const std::filesystem::path& data_folder
   const int error = errno;
   if (error != EEXIST) {
     throw Error("No se pudo crear la carpeta temporal \"" + dir.string() +
-                "\": " + std::strerror(error) + ".");
+                "\": " + system_reason(error) + ".");
   }
   struct stat info {};
   if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {

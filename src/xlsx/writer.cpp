@@ -97,9 +97,7 @@ std::string write_workbook(const Workbook& workbook, const WriteOptions& options
 void write_workbook_file(const Workbook& workbook, const std::filesystem::path& path,
                          const WriteOptions& options) {
   check_writable(workbook, options);
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  TemporaryFile temporary(folder, "." + path.filename().string() + ".", ".part");
+  TemporaryFile temporary = TemporaryFile::beside(path);
   int code = 0;
   zip_t* archive = zip_open(temporary.path().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (archive == nullptr) {
