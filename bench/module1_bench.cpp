@@ -115,7 +115,7 @@ Cell extra_value(const std::string& column, std::mt19937_64& random) {
 
 void generate(const fs::path& dir, std::size_t total_rows) {
   const brae::reference::Catalogues catalogues =
-      brae::reference::load_catalogues(brae::app_folder() / "aux_files");
+      brae::reference::load_catalogues(brae::shell::app_folder() / "aux_files");
   const std::vector<SheetPlan> plans = {
       {"formato5_UC_compensaciones",
        2,
@@ -218,7 +218,7 @@ std::size_t row_count(const Workbook& workbook) {
 int measure(const fs::path& dir, const std::string& bra0_file, const std::string& listas_file,
             const std::string& inventory_file) {
   const brae::reference::Catalogues catalogues =
-      brae::reference::load_catalogues(brae::app_folder() / "aux_files");
+      brae::reference::load_catalogues(brae::shell::app_folder() / "aux_files");
 
   const auto read_start = Clock::now();
   brae::valuation::ReferenceInputs inputs;

@@ -11,7 +11,7 @@
 #define BRAE_SOURCE_APP_DIR ""
 #endif
 
-namespace brae {
+namespace brae::shell {
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,4 +49,4 @@ fs::path app_folder() {
   return locate_app().folder;
 }
 
-}  // namespace brae
+}  // namespace brae::shell

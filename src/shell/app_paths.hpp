@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-namespace brae {
+namespace brae::shell {
 
 struct AppLocation {
   std::filesystem::path folder;
@@ -21,4 +21,4 @@ AppLocation locate_app();
 //! The folder app/; an Error when none of the candidates holds one.
 std::filesystem::path app_folder();
 
-}  // namespace brae
+}  // namespace brae::shell

@@ -11,21 +11,16 @@
 #include <vector>
 
 #include "shell/commands.hpp"
-#include "shell/failure_reason.hpp"
-#include "table/error.hpp"
 #include "xlsx/reader.hpp"
 
-namespace brae::cli {
+namespace brae::shell {
 namespace {
 
-constexpr const char* kLeerUsage = "Uso: valorador leer ARCHIVO [--hojas H1,H2] [--json]\n";
+constexpr const char* kLeerUsage =
+    "Uso: valorador leer ARCHIVO [--hojas H1,H2] [--json]\n"
+    "  --hojas H1,H2  solo esas hojas, en ese orden\n"
+    "  --json         cada celda, en JSON, en lugar del resumen por hoja\n";
 constexpr std::size_t kFlushBytes = 1 << 20;
-
-struct LeerArgs {
-  std::string file;
-  std::optional<std::vector<std::string>> sheets;
-  bool json = false;
-};
 
 std::vector<std::string> split_sheet_list(const std::string& list) {
   std::vector<std::string> out;
@@ -36,27 +31,6 @@ std::vector<std::string> split_sheet_list(const std::string& list) {
     if (comma == std::string::npos) return out;
     start = comma + 1;
   }
-}
-
-LeerArgs parse_args(const Args& args) {
-  LeerArgs out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") {
-      out.json = true;
-    } else if (a == "--hojas") {
-      if (i + 1 >= args.size()) throw Error("falta la lista de hojas tras --hojas.");
-      out.sheets = split_sheet_list(args[++i]);
-    } else if (a.rfind("--hojas=", 0) == 0) {
-      out.sheets = split_sheet_list(a.substr(8));
-    } else if (a.rfind("--", 0) == 0 || !out.file.empty()) {
-      throw Error("argumento no reconocido: " + a);
-    } else {
-      out.file = a;
-    }
-  }
-  if (out.file.empty()) throw Error("falta el archivo a leer.");
-  return out;
 }
 
 // Appends a JSON string; bytes that are not UTF-8 become U+FFFD.
@@ -193,27 +167,20 @@ void print_summary(const Workbook& workbook, std::ostream& os) {
 }  // namespace
 
 int run_leer(const Args& args) {
-  std::vector<std::string> files;  // named when memory runs out
-  try {
-    const LeerArgs parsed = parse_args(args);
-    files = {std::filesystem::path(parsed.file).filename().string()};
+  return run_command(args, kLeerUsage, "Error: ", [&](std::vector<std::string>& files) {
+    const CommandLine line(
+        args, {.value_options = {"--hojas"}, .flags = {"--json"}, .max_positional = 1});
+    if (line.positional().empty()) throw UsageError("Falta el archivo a leer");
+    files = {std::filesystem::path(line.positional().front()).filename().string()};
     xlsx::ReadOptions options;
-    options.sheets = parsed.sheets;
-    const Workbook workbook = xlsx::read_workbook_file(parsed.file, options);
-    if (parsed.json) {
+    if (const auto sheets = line.value("--hojas")) options.sheets = split_sheet_list(*sheets);
+    const Workbook workbook = xlsx::read_workbook_file(line.positional().front(), options);
+    if (line.flag("--json")) {
       print_json(workbook, std::cout);
     } else {
       print_summary(workbook, std::cout);
     }
-    return 0;
-  } catch (const Error& e) {
-    std::cerr << "Error: " << e.what() << "\n";
-    if (args.empty()) std::cerr << kLeerUsage;
-    return 1;
-  } catch (const std::exception& e) {
-    std::cerr << "Error: " << shell::failure_reason(e, files) << "\n";
-    return 1;
-  }
+  });
 }
 
-}  // namespace brae::cli
+}  // namespace brae::shell

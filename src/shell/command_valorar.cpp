@@ -1,105 +1,78 @@
 // `valorador valorar`: module 1 from the command line, for batches of operators
-// and scripted checks. The same run as the web action: the BRA0 and Listas
-// workbooks read whole, the eleven inventory sheets read, val_inv_BRAE with its
-// progress lines on standard output, the valued workbook written without a
-// row-label column, in the same look and naming the same inputs. On any error
-// the message goes to standard error with the web page's prefix, the exit
-// status is 1 and no output file is written.
-#include <filesystem>
+// and scripted checks. The files are checked first (inputs readable, output a
+// new path or a regular file that is none of the inputs, in a folder that can
+// be written); then the BRA0 and Listas workbooks are read whole and the
+// inventory goes through the web action's own computation, value_upload, with
+// its progress lines on standard output: the valued workbook comes in the same
+// look and names the same inputs. It reaches the output only once complete.
+// On any failure the message goes to standard error with the web page's
+// prefix, the exit status is 1 and no output file is written.
 #include <iostream>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "reference/catalogues.hpp"
-#include "reference/parameters.hpp"
+#include "reference/input_file.hpp"
 #include "shell/catalogues_in_use.hpp"
+#include "shell/command_files.hpp"
 #include "shell/commands.hpp"
-#include "shell/failure_reason.hpp"
+#include "shell/page.hpp"
 #include "shell/program_folders.hpp"
-#include "table/error.hpp"
 #include "valuation/valuation.hpp"
-#include "valuation/valued_workbook_look.hpp"
 #include "xlsx/reader.hpp"
-#include "xlsx/writer.hpp"
+#include "xlsx/temporary_file.hpp"
 
-namespace brae::cli {
+namespace brae::shell {
 namespace {
 
-constexpr const char* kErrorPrefix = "Error al generar el archivo: ";
 constexpr const char* kValorarUsage =
     "Uso: valorador valorar --bra0 F --listas F --inventario F --salida F [--catalogos DIR]\n"
     "  --bra0 F        libro BRA0 del OR\n"
     "  --listas F      libro de Listas del BRA0\n"
     "  --inventario F  inventario BRAE ajustado\n"
-    "  --salida F      libro valorado que se escribe\n"
+    "  --salida F      libro valorado que se escribe (un archivo nuevo o que se sustituye;\n"
+    "                  nunca una de las entradas)\n"
     "  --catalogos DIR carpeta con UC_Capitulo14.csv y UC_Capitulo15.csv (por omisión\n"
     "                  los catálogos en uso: valorador --version dice cuáles)\n";
 
-struct ValorarOptions {
-  std::filesystem::path bra0, listas, inventario, salida;
-  std::optional<std::filesystem::path> catalogos;
-};
+void valorar(const CommandLine& line, std::vector<std::string>& files) {
+  line.require({"--bra0", "--listas", "--inventario", "--salida"});
+  const NamedFile bra0{"--bra0", line.required("--bra0")};
+  const NamedFile listas{"--listas", line.required("--listas")};
+  const NamedFile inventory{"--inventario", line.required("--inventario")};
+  const NamedFile output{"--salida", line.required("--salida")};
+  files = {inventory.path.filename().string()};
+  const std::filesystem::path catalogue_folder =
+      line.value("--catalogos").value_or(program_folders().catalogues.string());
+  check_inputs({bra0, listas, inventory});
+  check_output(output, {bra0,
+                        listas,
+                        inventory,
+                        {"--catalogos", catalogue_folder / reference::kCatalogue14File},
+                        {"--catalogos", catalogue_folder / reference::kCatalogue15File}});
 
-ValorarOptions parse(const Args& args) {
-  std::map<std::string, std::string> values;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    if (flag != "--bra0" && flag != "--listas" && flag != "--inventario" && flag != "--salida" &&
-        flag != "--catalogos") {
-      throw Error("argumento desconocido: " + flag);
-    }
-    if (i + 1 >= args.size()) throw Error("falta el valor de " + flag);
-    values[flag] = args[++i];
-  }
-  for (const char* required : {"--bra0", "--listas", "--inventario", "--salida"}) {
-    if (!values.count(required)) throw Error(std::string("falta el argumento ") + required);
-  }
-  ValorarOptions options{values["--bra0"], values["--listas"], values["--inventario"],
-                         values["--salida"], std::nullopt};
-  if (values.count("--catalogos")) options.catalogos = values["--catalogos"];
-  return options;
-}
-
-void run(const ValorarOptions& options) {
   valuation::ReferenceInputs inputs;
-  inputs.bra0 = std::make_shared<const Workbook>(xlsx::read_workbook_file(options.bra0));
-  inputs.listas = std::make_shared<const Workbook>(xlsx::read_workbook_file(options.listas));
-  inputs.bra0_file = reference::identify_file(options.bra0);
-  inputs.listas_file = reference::identify_file(options.listas);
-  const reference::Catalogues catalogues = reference::load_catalogues(
-      options.catalogos ? *options.catalogos : shell::program_folders().catalogues);
-  xlsx::ReadOptions read;
-  read.sheets = reference::format_inv();
-  const Workbook inventory = xlsx::read_workbook_file(options.inventario, read);
-  const reference::InputFile inventory_file = reference::identify_file(options.inventario);
-  const Workbook valued = valuation::val_inv_BRAE(inventory, inputs, catalogues, std::cout);
-  xlsx::write_workbook_file(
-      valued, options.salida,
-      valuation::valued_workbook_options(valued, inventory_file, inputs, catalogues.identity));
+  inputs.bra0 = std::make_shared<const Workbook>(xlsx::read_workbook_file(bra0.path));
+  inputs.listas = std::make_shared<const Workbook>(xlsx::read_workbook_file(listas.path));
+  inputs.bra0_file = reference::identify_file(bra0.path);
+  inputs.listas_file = reference::identify_file(listas.path);
+  const reference::Catalogues catalogues = reference::load_catalogues(catalogue_folder);
+  const std::string upload = read_whole_file(inventory);
+  const std::string valued = valuation::value_upload(upload, inventory.path.filename().string(),
+                                                     inputs, catalogues, std::cout);
+  xlsx::write_file_atomically(output.path, valued);
   // Last, where the user looks: which catalogues priced this file.
-  std::cout << shell::catalogues_in_use_line(catalogues.identity) << std::endl;
+  std::cout << catalogues_in_use_line(catalogues.identity) << std::endl;
 }
 
 }  // namespace
 
 int run_valorar(const Args& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << kValorarUsage;
-    return 0;
-  }
-  std::vector<std::string> files;  // named when memory runs out
-  try {
-    const ValorarOptions options = parse(args);
-    files = {options.inventario.filename().string()};
-    run(options);
-    return 0;
-  } catch (const std::exception& error) {
-    std::cout.flush();
-    std::cerr << kErrorPrefix << shell::failure_reason(error, files) << std::endl;
-    return 1;
-  }
+  return run_command(args, kValorarUsage, kModuleErrorPrefix, [&](std::vector<std::string>& files) {
+    valorar(CommandLine(args, {.value_options = {"--bra0", "--listas", "--inventario", "--salida",
+                                                 "--catalogos"}}),
+            files);
+  });
 }
 
-}  // namespace brae::cli
+}  // namespace brae::shell

@@ -8,14 +8,14 @@
 #include "shell/commands.hpp"
 #include "shell/program_folders.hpp"
 
-namespace brae::cli {
+namespace brae::shell {
 
 int run_version(const std::string& version) {
   std::cout << "valorador " << version << std::endl;
   try {
     const reference::Catalogues catalogues =
-        reference::load_catalogues(shell::program_folders().catalogues);
-    shell::print_catalogue_identity(std::cout, catalogues.identity);
+        reference::load_catalogues(program_folders().catalogues);
+    print_catalogue_identity(std::cout, catalogues.identity);
     return 0;
   } catch (const std::exception& error) {
     std::cout.flush();
@@ -24,4 +24,4 @@ int run_version(const std::string& version) {
   }
 }
 
-}  // namespace brae::cli
+}  // namespace brae::shell

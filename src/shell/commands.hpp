@@ -1,14 +1,17 @@
 // The program's commands. With no command, valorador is the local application;
 // the others serve batches, scripted checks and users who want to see how the
-// tool reads a workbook. Each returns the process exit status.
+// tool reads a workbook. Each returns the process exit status, in the frame of
+// command_line.hpp: 0 done, 1 failed, 2 a command line that cannot run.
 #pragma once
 
 #include <string>
-#include <vector>
 
-namespace brae::cli {
+#include "shell/command_line.hpp"
 
-using Args = std::vector<std::string>;
+namespace brae::shell {
+
+//! The usage of the whole program, every command with its options.
+std::string program_usage();
 
 //! The local application: the watcher that starts the serving process (`argv`
 //! is passed on unchanged to the serving process it starts).
@@ -24,4 +27,4 @@ int run_ejemplo(const Args& args);
 //! `valorador --version`: the version and the UC catalogues in use.
 int run_version(const std::string& version);
 
-}  // namespace brae::cli
+}  // namespace brae::shell

@@ -4,63 +4,25 @@
 // no output file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "program_run.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/writer.hpp"
 
 namespace brae {
 namespace {
 
+using cli_testing::Outcome;
+using cli_testing::shell_word;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-class ResumirCommand : public ::testing::Test {
+class ResumirCommand : public cli_testing::CommandTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(BRAE_BINARY)) << "build valorador first: " << BRAE_BINARY;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("brae_resumir_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  static std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  Outcome resumir(const std::string& arguments) {
-    const auto out = folder_ / "stdout.txt";
-    const auto err = folder_ / "stderr.txt";
-    const std::string command = std::string("'") + BRAE_BINARY + "' resumir " + arguments + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    Outcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = contents(out);
-    outcome.err = contents(err);
-    return outcome;
-  }
-
-  std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-  std::filesystem::path folder_;
+  Outcome resumir(const std::string& arguments) { return valorador("resumir " + arguments); }
 };
 
 Workbook valued_inventory(bool with_basic_sheets) {
@@ -82,7 +44,8 @@ TEST_F(ResumirCommand, WritesTheSummaryAndPrintsTheProgressLines) {
   const auto output = folder_ / "resumen.xlsx";
   xlsx::write_workbook_file(valued_inventory(true), input);
 
-  const Outcome outcome = resumir("--inventario " + quoted(input) + " --salida " + quoted(output));
+  const Outcome outcome =
+      resumir("--inventario " + shell_word(input) + " --salida " + shell_word(output));
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_THAT(outcome.out, StartsWith("Inicia ejecución de módulo 2 -->\n"
                                       "Hoja a procesar -----> formato2_basicaSE\n"));
@@ -121,7 +84,7 @@ TEST_F(ResumirCommand, FailedRunsSayWhyAndLeaveNoOutputFile) {
     SCOPED_TRACE(c.what);
     const auto output = folder_ / "resumen.xlsx";
     const Outcome outcome =
-        resumir("--inventario " + quoted(c.input) + " --salida " + quoted(output));
+        resumir("--inventario " + shell_word(c.input) + " --salida " + shell_word(output));
     EXPECT_EQ(outcome.status, 1);
     EXPECT_THAT(outcome.err, StartsWith("Error al generar el archivo: "));
     EXPECT_THAT(outcome.err, HasSubstr(c.named));
