@@ -127,9 +127,10 @@
 
   document.querySelectorAll('form.upload-form').forEach(function (form) {
     form.addEventListener('submit', function (event) {
-      var limit = Number(form.getAttribute('data-max-bytes')) || 157286400;
+      // The limit comes from the server with the page; the server checks it again.
+      var limit = Number(form.getAttribute('data-max-bytes'));
       var bytes = selectedBytes(form);
-      if (bytes + REQUEST_OVERHEAD_BYTES > limit) {
+      if (limit > 0 && bytes + REQUEST_OVERHEAD_BYTES > limit) {
         event.preventDefault();
         showSizeError(form, 'Los archivos seleccionados suman ' + (bytes / MIB).toFixed(1) +
           ' MiB; el límite es ' + Math.floor(limit / MIB) + ' MiB por envío.');

@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "shell/config.hpp"
+
 namespace brae::shell {
 
 //! The page's address for a port: http://127.0.0.1:<port>/
 std::string page_address(int port);
 
-//! Opens `address` (the page on port 5000 by default) in a new browser window.
-void open_browser(const std::string& address = page_address(5000));
+//! Opens `address` (the page on the default port unless told) in a new browser window.
+void open_browser(const std::string& address = page_address(kDefaultPort));
 
 }  // namespace brae::shell

@@ -10,9 +10,11 @@
 
 namespace brae::shell {
 
-//! The largest request body accepted, in bytes (150 MiB): the two reference
-//! workbooks of one setup post count together.
-inline constexpr std::size_t kMaxContentLength = 157286400;
+//! The largest request body accepted, in MiB and in bytes (157,286,400): the
+//! two reference workbooks of one setup post count together. Every text that
+//! states the limit is made from kMaxContentMiB.
+inline constexpr std::size_t kMaxContentMiB = 150;
+inline constexpr std::size_t kMaxContentLength = kMaxContentMiB * 1024 * 1024;
 //! Where the page is served: the loopback interface only.
 inline constexpr const char* kServeHost = "127.0.0.1";
 inline constexpr int kDefaultPort = 5000;

@@ -66,7 +66,7 @@ std::string render_index(const fs::path& template_folder, const IndexView& view)
   for (const Flash& flash : view.flashes) {
     flashes.push_back(mstch::map{{"category", flash.category}, {"message", flash.message}});
   }
-  const std::string max_mib = std::to_string(kMaxContentLength / (1024 * 1024));
+  const std::string max_mib = std::to_string(kMaxContentMiB);
   const mstch::map context{
       {"setup_done", view.setup_done},
       {"flashes", flashes},

@@ -56,9 +56,11 @@ constexpr const char* kMalformedMessage =
     "El navegador envió un formulario que el programa no puede leer. Vuelva a cargar la página e "
     "inténtelo de nuevo.";
 constexpr const char* kTooLargeTitle = "Archivos demasiado grandes";
-constexpr const char* kTooLargeMessage =
-    "Lo enviado supera el límite de 150 MiB por envío (los dos archivos de insumos cuentan "
-    "juntos). No se ha procesado nada.";
+const std::string kTooLargeText = "Lo enviado supera el límite de " +
+                                  std::to_string(kMaxContentMiB) +
+                                  " MiB por envío (los dos archivos de insumos cuentan juntos). "
+                                  "No se ha procesado nada.";
+const char* const kTooLargeMessage = kTooLargeText.c_str();
 constexpr const char* kForbiddenTitle = "Acceso no permitido";
 constexpr const char* kForbiddenMessage =
     "Esta aplicación solo atiende a páginas abiertas en esta misma máquina, en la dirección que "

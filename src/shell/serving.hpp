@@ -6,12 +6,14 @@
 #include <chrono>
 #include <ostream>
 
+#include "shell/config.hpp"
+
 namespace brae::shell {
 
 inline constexpr std::chrono::milliseconds kBrowserDelay{1000};
 
 struct ServeOptions {
-  int port = 5000;
+  int port = kDefaultPort;
   bool open_browser = true;
 };
 
