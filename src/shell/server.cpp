@@ -23,6 +23,7 @@
 #include "shell/request_head.hpp"
 #include "shell/runtime_store.hpp"
 #include "table/error.hpp"
+#include "table/thread_budget.hpp"
 
 namespace brae::shell {
 
@@ -237,8 +238,7 @@ Server::~Server() {
 
 void Server::install_handlers() {
   httplib::Server& http = *http_;
-  const std::size_t workers =
-      std::max<std::size_t>(kMinWorkerThreads, std::thread::hardware_concurrency());
+  const std::size_t workers = std::max(kMinWorkerThreads, machine_cores());
   http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   http.set_payload_max_length(app_.config.MAX_CONTENT_LENGTH);
   worker_count_ = workers;

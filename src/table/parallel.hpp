@@ -1,13 +1,19 @@
-// Work on long columns split across threads.
+// Work on long columns split across threads borrowed from the process's
+// thread budget (table/thread_budget.hpp).
 //
 // parallel_for(n, grain, f) calls f(begin, end) on consecutive slices of
 // [0, n), each on its own thread, when n is large enough to repay starting
-// them; otherwise f(0, n) runs on the calling thread. Slices never overlap, so f
-// may write the elements of its slice of a shared, pre-sized output.
+// them; otherwise, or when the budget has no thread free, f(0, n) runs on the
+// calling thread. Slices never overlap, so f may write the elements of its
+// slice of a shared, pre-sized output.
 // parallel_tasks(count, worth_threads, f) calls f(i) for every task i < count,
-// the tasks shared among threads when worth_threads holds.
-// In both, the first exception thrown is rethrown on the calling thread once
-// all work is done. Memory bandwidth, not cores, bounds column work, so a few
+// the tasks shared among threads when worth_threads holds;
+// parallel_tasks_up_to(count, most_threads, f) the same on at most
+// most_threads threads, the calling thread among them.
+// The borrowed threads go back to the budget once they have ended (joined), so
+// the budget bounds the threads alive, not only those at work. In all, the
+// first exception thrown is rethrown on the calling thread once all work is
+// done. Memory bandwidth, not cores, bounds column work, so a few
 // threads suffice.
 #pragma once
 
@@ -18,7 +24,10 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "table/thread_budget.hpp"
 
 namespace brae::detail {
 
@@ -28,9 +37,14 @@ constexpr std::size_t kMaxThreads = 4;
 
 template <class F>
 void parallel_for(std::size_t n, std::size_t grain, F&& f) {
-  std::size_t hardware = std::max<unsigned>(1, std::thread::hardware_concurrency());
-  std::size_t slices = std::min({hardware, kMaxThreads, n / std::max<std::size_t>(grain, 1)});
-  if (slices <= 1) {
+  const std::size_t wanted = std::min(kMaxThreads, n / std::max<std::size_t>(grain, 1));
+  if (wanted <= 1) {
+    f(std::size_t{0}, n);
+    return;
+  }
+  BorrowedThreads extra(wanted - 1);
+  const std::size_t slices = extra.count() + 1;
+  if (slices == 1) {
     f(std::size_t{0}, n);
     return;
   }
@@ -54,6 +68,7 @@ void parallel_for(std::size_t n, std::size_t grain, F&& f) {
     try {
       threads.emplace_back(run, begin, end);
     } catch (const std::system_error&) {
+      extra.give_back_one();
       run(begin, end);
     }
   }
@@ -64,14 +79,14 @@ void parallel_for(std::size_t n, std::size_t grain, F&& f) {
 }
 
 template <class F>
-void parallel_tasks(std::size_t count, bool worth_threads, F&& f) {
-  std::size_t hardware = std::max<unsigned>(1, std::thread::hardware_concurrency());
-  std::size_t workers = worth_threads ? std::min({hardware, kMaxThreads, count}) : 1;
-  if (workers <= 1) {
+void parallel_tasks_up_to(std::size_t count, std::size_t most_threads, F&& f) {
+  const std::size_t wanted = std::min(most_threads, count);
+  if (wanted <= 1) {
     for (std::size_t i = 0; i < count; ++i)
       f(i);
     return;
   }
+  BorrowedThreads extra(wanted - 1);
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failure_mutex;
@@ -86,19 +101,24 @@ void parallel_tasks(std::size_t count, bool worth_threads, F&& f) {
     }
   };
   std::vector<std::thread> threads;
-  threads.reserve(workers - 1);
-  for (std::size_t w = 1; w < workers; ++w) {
+  threads.reserve(extra.count());
+  for (std::size_t w = extra.count(); w > 0; --w) {
     // A thread the system refuses leaves its share to the others.
     try {
       threads.emplace_back(work);
     } catch (const std::system_error&) {
-      break;
+      extra.give_back_one();
     }
   }
   work();
   for (std::thread& t : threads)
     t.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+template <class F>
+void parallel_tasks(std::size_t count, bool worth_threads, F&& f) {
+  parallel_tasks_up_to(count, worth_threads ? kMaxThreads : 1, std::forward<F>(f));
 }
 
 }  // namespace brae::detail

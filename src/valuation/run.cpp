@@ -11,13 +11,12 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
+#include "table/parallel.hpp"
 #include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/valuation.hpp"
@@ -162,17 +161,12 @@ Workbook val_inv_BRAE(const Workbook& dfs, const ReferenceInputs& inputs,
     states.push_back(std::make_unique<ChainState>(bra0, listas, catalogues, base_year,
                                                   reads_lines ? ln_fr7 : std::nullopt));
   }
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < chains.size(); ++i) {
-    try {
-      threads.emplace_back(value_chain, std::cref(dfs), std::cref(chains[i]),
-                           std::ref(states[i]->state), std::ref(states[i]->out));
-    } catch (const std::system_error&) {  // no thread to be had: value it here
-      value_chain(dfs, chains[i], states[i]->state, states[i]->out);
-    }
-  }
-  for (std::thread& thread : threads)
-    thread.join();
+  // The chains share this thread and the threads the process's budget can
+  // lend: each takes the next chain left, so with none to be had they are all
+  // valued here, one after the other.
+  detail::parallel_tasks_up_to(chains.size(), chains.size(), [&](std::size_t i) {
+    value_chain(dfs, chains[i], states[i]->state, states[i]->out);
+  });
 
   for (const auto& work : uc_sheets) {
     out << work->lines.str() << std::flush;

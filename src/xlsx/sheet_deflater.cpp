@@ -13,14 +13,10 @@
 namespace brae::xlsx {
 namespace {
 
-constexpr unsigned kMaxThreads = 8;
+constexpr std::size_t kMaxThreads = 8;
 constexpr std::size_t kBlocksPerThread = 2;  // in flight, so no thread waits for the reader
 constexpr int kRawDeflateWindowBits = -15;   // a raw stream: the zip entry frames it
 constexpr int kMemoryLevel = 8;
-
-unsigned thread_count() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-}
 
 }  // namespace
 
@@ -94,14 +90,14 @@ void SheetDeflater::start() {
   from_ = 0;
   crc_ = 0;
   xml_bytes_ = 0;
-  const unsigned threads = thread_count();
+  lent_.emplace(kMaxThreads);
+  const std::size_t threads = lent_->count();
   window_.assign(std::max<std::size_t>(1, threads * kBlocksPerThread), Block{});
-  for (unsigned t = 0; t < threads; ++t) {
+  for (std::size_t t = 0; t < threads; ++t) {
     try {
       threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      if (threads_.empty()) throw;  // at least one thread is needed
-      break;
+    } catch (const std::system_error&) {  // the blocks left to the others, or to the reader
+      lent_->give_back_one();
     }
   }
 }
@@ -115,6 +111,23 @@ void SheetDeflater::stop() noexcept {
   for (std::thread& thread : threads_)
     thread.join();
   threads_.clear();
+  lent_.reset();
+}
+
+SheetDeflater::Block SheetDeflater::next_block() {
+  if (threads_.empty()) return make_block(next_++);
+  Block block;
+  {
+    std::unique_lock lock(mutex_);
+    Block& slot = window_[next_ % window_.size()];
+    block_ready_.wait(lock, [&] { return slot.ready || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+    block = std::move(slot);
+    slot = Block{};
+    ++next_;
+  }
+  slot_free_.notify_all();
+  return block;
 }
 
 std::size_t SheetDeflater::read(char* out, std::size_t capacity) {
@@ -122,17 +135,7 @@ std::size_t SheetDeflater::read(char* out, std::size_t capacity) {
   while (copied < capacity) {
     if (from_ == current_.size()) {
       if (next_ == blocks_) break;
-      Block block;
-      {
-        std::unique_lock lock(mutex_);
-        Block& slot = window_[next_ % window_.size()];
-        block_ready_.wait(lock, [&] { return slot.ready || failure_; });
-        if (failure_) std::rethrow_exception(failure_);
-        block = std::move(slot);
-        slot = Block{};
-        ++next_;
-      }
-      slot_free_.notify_all();
+      Block block = next_block();
       crc_ = static_cast<std::uint32_t>(
           crc32_combine(crc_, block.crc, static_cast<z_off_t>(block.xml_bytes)));
       xml_bytes_ += block.xml_bytes;

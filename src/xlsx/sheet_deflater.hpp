@@ -3,17 +3,21 @@
 // a sync flush, the last one finished), and the blocks are handed out in order,
 // which concatenated form one valid deflate stream. A bounded window of blocks
 // is in flight, so memory stays a few megabytes per thread whatever the sheet.
-// The CRC-32 of the XML is combined from the blocks' in order.
+// The CRC-32 of the XML is combined from the blocks' in order. The threads are
+// borrowed from the process's thread budget; when it has none free, the
+// reader makes each block itself as it needs it.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "table/thread_budget.hpp"
 #include "xlsx/sheet_xml_writer.hpp"
 
 namespace brae::xlsx {
@@ -47,11 +51,14 @@ class SheetDeflater {
 
   void work() noexcept;
   Block make_block(std::size_t index) const;
+  //! The next block in order: from the threads, or made here when there are none.
+  Block next_block();
 
   const SheetXmlWriter& xml_;
   const int level_;
   const std::size_t blocks_;
-  std::vector<Block> window_;  // block b waits in slot b % size
+  std::vector<Block> window_;            // block b waits in slot b % size
+  std::optional<BorrowedThreads> lent_;  // held from start() to stop()
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable block_ready_, slot_free_;

@@ -1,6 +1,7 @@
 // The writer: what it writes reads back equal (sheets, header, kinds and
 // values of cells); row labels; infinite values; the format's limits refused
-// with an Error before a damaged file exists; no temporary file left behind.
+// with an Error before a damaged file exists; no temporary file left behind;
+// the same workbook when the process has no thread to lend the deflater.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "table/error.hpp"
+#include "table/thread_budget.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/scratch.hpp"
 #include "xlsx/writer.hpp"
@@ -83,6 +85,32 @@ TEST_F(Writer, RoundTripKeepsSheetsHeadersKindsAndValues) {
   EXPECT_EQ(back.sheet("Vacía").columns(), (std::vector<std::string>{"solo encabezado"}));
   EXPECT_EQ(back.sheet("Vacía").rows(), 0u);
   EXPECT_EQ(scratch_files(), 0u);
+}
+
+// A sheet of several deflate blocks, written while other work holds every
+// thread of the budget: the writer makes each block itself, in order.
+TEST_F(Writer, WithNoThreadToBorrowTheSheetIsDeflatedOnTheCallingThread) {
+  Table t("Largo");
+  Column codes, values;
+  for (long long i = 0; i < 50000; ++i) {
+    codes.push_back(Cell("UC" + std::to_string(i % 977)));
+    values.push_back(Cell(i * 3));
+  }
+  t.set("Código", std::move(codes));
+  t.set("Valor", std::move(values));
+  Workbook book;
+  book.add("Largo", t);
+
+  const std::string with_threads = write_workbook(book);
+  std::string alone;
+  {
+    const BorrowedThreads everything(machine_cores());
+    ASSERT_EQ(threads_lent(), machine_cores() - 1);
+    alone = write_workbook(book);
+  }
+  EXPECT_EQ(threads_lent(), 0u);
+  expect_same_table(read_workbook_bytes(alone, "solo.xlsx").sheet("Largo"), t);
+  expect_same_table(read_workbook_bytes(with_threads, "hilos.xlsx").sheet("Largo"), t);
 }
 
 TEST_F(Writer, RowLabelsAndInfiniteValues) {
