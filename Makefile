@@ -15,6 +15,11 @@ ARGS ?=
 # that building and running need; `make test` all that the suite uses.
 INSTALL_DEPS := bash tools/install-deps.sh
 TEST_SETS := build tests fuzz browser package
+# A folder of workbooks saved by other programs for the reader's corpus tests
+# and the fuzz seeds; by default ../shared/xlsx-corpus when present. Kept in
+# each tree's cache once given.
+XLSX_CORPUS ?=
+CORPUS_FLAG := $(if $(XLSX_CORPUS),-DBRAE_XLSX_CORPUS_DIR=$(abspath $(XLSX_CORPUS)))
 
 .PHONY: all deps deps-test deps-bench deps-fuzz deps-package configure build run test test-release test-asan \
 	test-fuzz test-tsan fuzz fuzz-build bench package format format-check clean
@@ -37,7 +42,7 @@ deps-package:
 	@$(INSTALL_DEPS) build package
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CORPUS_FLAG) $(CMAKE_FLAGS) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target valorador
@@ -53,14 +58,14 @@ package: deps-package build
 test: format-check test-asan test-fuzz test-tsan test-release
 
 test-release: deps-test
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAE_TESTS=ON $(CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAE_TESTS=ON $(CORPUS_FLAG) $(CMAKE_FLAGS) > /dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The browser and package tests run in the Release tree only: a sanitized
 # program is neither shipped nor driven by the browser.
 test-asan: deps-test
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAE_SANITIZE=ON -DBRAE_TESTS=ON > /dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAE_SANITIZE=ON -DBRAE_TESTS=ON $(CORPUS_FLAG) > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -E '^(browser|package)$$'
@@ -68,7 +73,7 @@ test-asan: deps-test
 # The robustness suite's server tests (eight clients at once, faults, slow clients) under
 # ThreadSanitizer, in a tree of their own that builds only that suite.
 test-tsan: deps-test
-	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAE_TSAN=ON -DBRAE_TESTS=ON > /dev/null
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAE_TSAN=ON -DBRAE_TESTS=ON $(CORPUS_FLAG) > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target robustness_tests
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/robustness/tsan.supp" \
 		./tests/robustness_tests --gtest_filter='ConcurrentUse.*:Faults*:SlowClients.*'
@@ -76,7 +81,7 @@ test-tsan: deps-test
 # The fuzz targets, built with clang, libFuzzer, ASan and UBSan in their own tree.
 fuzz-build: deps-fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DBRAE_FUZZ=ON -DBRAE_TESTS=OFF > /dev/null
+		-DBRAE_FUZZ=ON -DBRAE_TESTS=OFF $(CORPUS_FLAG) > /dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_NAMES:%=%_fuzz)
 
 test-fuzz: fuzz-build

@@ -1,4 +1,5 @@
-// Workbooks saved by many programs (the shared corpus, BRAE_XLSX_CORPUS_DIR):
+// Workbooks saved by many programs (the corpus folder, BRAE_XLSX_CORPUS_DIR;
+// this file is built only when the build found one):
 // each is read and compared, sheet by sheet and cell by cell, with its
 // <file>.expected.json, the reading the tool's rules give. The expected files
 // come from a reader that misses part of what some files hold; those files
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -58,21 +58,12 @@ std::vector<std::string> corpus_files() {
     if (entry.path().extension() == ".xlsx") names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  if (names.empty()) names.push_back("<no corpus at " + kCorpus.string() + ">");
   return names;
 }
 
-// Long shared texts are one buffer shared by many cells: counted once.
 std::size_t code_points(std::string_view s) {
-  static std::map<const char*, std::size_t> counted;
-  if (s.size() > 4096) {
-    const auto found = counted.find(s.data());
-    if (found != counted.end()) return found->second;
-  }
-  const auto n = static_cast<std::size_t>(
+  return static_cast<std::size_t>(
       std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-  if (s.size() > 4096) counted[s.data()] = n;
-  return n;
 }
 
 std::string utf8_prefix(std::string_view s, std::size_t points) {
@@ -218,7 +209,6 @@ class Corpus : public ::testing::TestWithParam<std::string> {};
 TEST_P(Corpus, ReadsAsExpectedOrFailsClearly) {
   const std::string file = GetParam();
   const fs::path path = kCorpus / file;
-  ASSERT_TRUE(fs::exists(path)) << "falta el corpus de libros: " << kCorpus;
   const JsonValue expected = test::JsonParser(slurp(path.string() + ".expected.json")).parse();
   const bool expected_error = expected.find("error") != nullptr;
 
