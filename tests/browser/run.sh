@@ -20,16 +20,38 @@ fi
 
 work=$(mktemp -d)
 server_pid=""
+holder_pid=""
 cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  for pid in "$server_pid" "$holder_pid"; do
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# The port is held for the whole test by a socket bound with SO_REUSEADDR that
+# never listens: no other program asking for a free port gets it meanwhile,
+# while the server, which binds with SO_REUSEADDR too, can listen on it.
+python3 -c '
+import socket, time
+held = socket.socket()
+held.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+held.bind(("127.0.0.1", 0))
+print(held.getsockname()[1], flush=True)
+time.sleep(3600)' > "$work/port" &
+holder_pid=$!
+for _ in $(seq 1 100); do
+  if [ -s "$work/port" ]; then break; fi
+  sleep 0.05
+done
+port=$(cat "$work/port")
+if [ -z "$port" ]; then
+  echo "No se pudo reservar un puerto libre en 127.0.0.1." >&2
+  exit 1
+fi
 mkdir -p "$here/artifacts" "$work/datos"
 
 # Workbooks for the test: a synthetic operator when the program can write one,

@@ -32,7 +32,8 @@ class WatcherRestart : public ::testing::Test {
   }
 
   shell::testing::TempFolder folder;
-  int port = shell::testing::free_port();
+  shell::testing::ReservedPort reserved;
+  int port = reserved.port();
   Program program{shell::testing::program_copy(folder.path()), folder.path(), port};
 };
 

@@ -19,10 +19,7 @@ using namespace std::chrono_literals;
 
 class Startup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    executable = program_copy(folder.path());
-    port = free_port();
-  }
+  void SetUp() override { executable = program_copy(folder.path()); }
 
   std::string address() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
 
@@ -35,7 +32,8 @@ class Startup : public ::testing::Test {
 
   TempFolder folder;
   fs::path executable;
-  int port = 0;
+  ReservedPort reserved;
+  const int port = reserved.port();
 };
 
 TEST_F(Startup, ServesPrintsItsAddressAndEndsBothProcessesOnSigterm) {
@@ -109,7 +107,10 @@ TEST_F(Startup, WithoutAFixedKeyAPageOfTheEarlierProcessGets400) {
 }
 
 TEST_F(Startup, APortAlreadyTakenEndsTheProgramWithItsReason) {
+  // Another program listening on the port (beside the test's reservation).
   const int taken = socket(AF_INET, SOCK_STREAM, 0);
+  const int yes = 1;
+  setsockopt(taken, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   sockaddr_in address_in{};
   address_in.sin_family = AF_INET;
   address_in.sin_port = htons(static_cast<std::uint16_t>(port));
