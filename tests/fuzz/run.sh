@@ -23,10 +23,11 @@ if [ -z "$corpus" ]; then
   echo "fuzz: sin corpus de libros xlsx; las semillas xlsx son los libros del propio proyecto"
 fi
 
-# The workbooks that seed the xlsx targets, one path a line.
+# The workbooks that seed the xlsx targets, one path a line. Small seeds keep
+# the fuzzer quick: workbooks up to 256 KiB, worksheets up to 64 KiB.
 seed_workbooks() {
-  find "$repo/tests/data" "$repo/examples" -name '*.xlsx' -type f
-  if [ -n "$corpus" ]; then find "$corpus" -maxdepth 1 -name '*.xlsx' -type f; fi
+  find "$repo/tests/data" "$repo/examples" -name '*.xlsx' -type f -size -256k
+  if [ -n "$corpus" ]; then find "$corpus" -maxdepth 1 -name '*.xlsx' -type f -size -256k; fi
 }
 
 # Fills SEEDS with the seeds of TARGET beyond its kept inputs.
@@ -49,11 +50,13 @@ seeds = sys.argv[1]
 for number, path in enumerate(line.strip() for line in sys.stdin):
     try:
         with zipfile.ZipFile(path) as book:
-            for entry in book.namelist():
-                if entry.startswith("xl/worksheets/") and entry.endswith(".xml"):
-                    name = "%d-%s-%s" % (number, os.path.basename(path), os.path.basename(entry))
+            for entry in book.infolist():
+                part = entry.filename
+                if part.startswith("xl/worksheets/") and part.endswith(".xml") \
+                        and entry.file_size <= 65536:
+                    name = "%d-%s-%s" % (number, os.path.basename(path), os.path.basename(part))
                     with open(os.path.join(seeds, name), "wb") as out:
-                        out.write(book.read(entry))
+                        out.write(book.read(part))
     except Exception:
         pass
 ' "$seeds"
