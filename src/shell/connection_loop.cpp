@@ -17,11 +17,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "shell/connection_stream.hpp"
 #include "shell/request_head.hpp"
 #include "table/error.hpp"
+#include "table/system_reason.hpp"
 
 namespace brae::shell {
 namespace {
@@ -58,7 +58,7 @@ ConnectionLoop::ConnectionLoop(ServeRequest serve, LoopAnswers answers)
     : serve_(std::move(serve)), answers_(std::move(answers)) {
   wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake_fd_ < 0) {
-    throw Error(std::string("No se puede preparar el servidor: ") + std::strerror(errno));
+    throw Error("No se puede preparar el servidor: " + system_reason(errno));
   }
 }
 

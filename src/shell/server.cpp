@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <thread>
 
 #include "shell/connection_loop.hpp"
@@ -23,6 +22,7 @@
 #include "shell/request_head.hpp"
 #include "shell/runtime_store.hpp"
 #include "table/error.hpp"
+#include "table/system_reason.hpp"
 #include "table/thread_budget.hpp"
 
 namespace brae::shell {
@@ -388,10 +388,9 @@ int Server::bind(const std::string& host, int port) {
     return port_;
   }
   const int error = errno;
-  throw Error(
-      "No se puede servir en http://" + host + ":" + std::to_string(port) + "/: " +
-      (error != 0 ? std::string(std::strerror(error)) : std::string("puerto no disponible")) +
-      ". ¿Hay otro programa usando ese puerto?");
+  throw Error("No se puede servir en http://" + host + ":" + std::to_string(port) +
+              "/: " + (error != 0 ? system_reason(error) : std::string("puerto no disponible")) +
+              ". ¿Hay otro programa usando ese puerto?");
 }
 
 bool Server::listen() {

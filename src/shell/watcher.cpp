@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "shell/app_paths.hpp"
+#include "table/system_reason.hpp"
 
 extern char** environ;
 
@@ -116,7 +117,7 @@ ServingProcess start_serving(const fs::path& executable, char** argv) {
   ServingProcess process;
   int ready[2] = {-1, -1};
   if (::pipe2(ready, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::cout << "No se pudo iniciar el servidor: " << std::strerror(errno) << std::endl;
+    std::cout << "No se pudo iniciar el servidor: " << system_reason(errno) << std::endl;
     return process;
   }
   // Only the serving process inherits the write end; the watcher starts no
@@ -133,7 +134,7 @@ ServingProcess start_serving(const fs::path& executable, char** argv) {
   if (error != 0) {
     ::close(ready[0]);
     std::cout << "No se pudo iniciar el servidor (" << executable.string()
-              << "): " << std::strerror(error) << std::endl;
+              << "): " << system_reason(error) << std::endl;
     process.pid = 0;
     return process;
   }
