@@ -39,7 +39,8 @@ void check_valued_inventory(const Workbook& dfs);
 Table summary_table(std::string name);
 //! Adds the sums of "ValorReconocido" by "Categoria" and "Año entrada operación"
 //! of `selection` into `summary` (changed in place): years through the summary's
-//! year columns, a year outside them as a column of its own digits; categories
+//! year columns, a year outside them as a column headed by that year (a number
+//! as a number, a text as a text, so 2017 and "2017" head two columns); categories
 //! and years the table lacks add rows (ascending) and columns (in order of first
 //! arrival). Rows with an empty category or year add nothing.
 void add_to_summary(Table& summary, const Table& selection);

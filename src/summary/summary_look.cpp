@@ -2,10 +2,7 @@
 // reading. The header row and the "Categoria" column stay in view while
 // scrolling; the categories are in the header's look; every value shows with
 // thousands separators and two decimals; the columns are as wide as their
-// widest value; the year columns beyond "Año1".."Año7" are headed by their
-// years as numbers. The description names the valued workbook summed.
-#include <algorithm>
-
+// widest value. The description names the valued workbook summed.
 #include "reference/parameters.hpp"
 #include "summary/steps.hpp"
 #include "summary/summary.hpp"
@@ -17,12 +14,6 @@ using namespace reference::names;
 namespace {
 
 constexpr const char* kTitle = "Resumen de valoraciones";
-
-bool is_mapped_year(const std::string& column) {
-  const auto& years = reference::data().year_map_dict;
-  return std::any_of(years.begin(), years.end(),
-                     [&](const auto& year) { return year.second == column; });
-}
 
 xlsx::SheetLook summary_sheet_look(const Table& table) {
   xlsx::SheetLook look;
@@ -36,7 +27,6 @@ xlsx::SheetLook summary_sheet_look(const Table& table) {
       continue;
     }
     column_look.format = xlsx::NumberFormat::TwoDecimalsGrouped;
-    column_look.name_is_number = !is_mapped_year(column);
   }
   return look;
 }

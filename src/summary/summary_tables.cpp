@@ -39,13 +39,25 @@ Cell normalised(const Cell& key) {
   return key;
 }
 
-//! Summary column of an entry year: the year map's name, else the year itself.
-std::string year_column_name(const Cell& year) {
+//! The summary column of an entry year: the year map's name, else the year
+//! itself as its header cell, a number or a text as the year was (so the year
+//! 2017 and the text "2017" head two columns).
+struct YearColumn {
+  std::string name;
+  bool name_is_number = false;
+  bool operator==(const YearColumn&) const = default;
+};
+
+YearColumn year_column(const Cell& year) {
   if (auto whole = whole_value(year)) {
-    if (auto mapped = reference::year_column(*whole)) return *mapped;
-    return std::to_string(*whole);
+    if (auto mapped = reference::year_column(*whole)) return {*mapped, false};
+    return {std::to_string(*whole), true};
   }
-  return plain_text(year);
+  return {plain_text(year), year.is_number()};
+}
+
+std::size_t position_of(const Table& summary, const YearColumn& column) {
+  return summary.position(column.name, column.name_is_number);
 }
 
 //! Distinct cells (whole-valued fractions as whole numbers) in ascending order.
@@ -69,13 +81,13 @@ std::unordered_map<Cell, std::size_t, CellHash> rows_by_category(const Table& su
 }
 
 //! The year columns the table lacks, in the order given, each once.
-std::vector<std::string> missing_year_columns(const Table& summary,
-                                              const std::vector<Cell>& years) {
-  std::unordered_set<std::string> present(summary.columns().begin(), summary.columns().end());
-  std::vector<std::string> missing;
+std::vector<YearColumn> missing_year_columns(const Table& summary, const std::vector<Cell>& years) {
+  std::vector<YearColumn> missing;
   for (const Cell& year : years) {
-    std::string name = year_column_name(year);
-    if (present.insert(name).second) missing.push_back(std::move(name));
+    YearColumn column = year_column(year);
+    if (position_of(summary, column) != Table::npos) continue;
+    if (std::find(missing.begin(), missing.end(), column) == missing.end())
+      missing.push_back(std::move(column));
   }
   return missing;
 }
@@ -107,9 +119,9 @@ void check_summary_size(const Table& summary, const Table& selection, std::size_
 }
 
 //! Appends the year columns; their cells start empty.
-void add_year_columns(Table& summary, const std::vector<std::string>& names) {
-  for (const std::string& name : names)
-    summary.set(name, Column(summary.rows()));
+void add_year_columns(Table& summary, const std::vector<YearColumn>& columns) {
+  for (const YearColumn& column : columns)
+    summary.append(column.name, Column(summary.rows()), column.name_is_number);
 }
 
 //! Adds rows for new categories, keeping categories ascending; the new rows'
@@ -122,6 +134,8 @@ void add_category_rows(Table& summary, const std::vector<Cell>& added) {
   std::stable_sort(merged.begin(), merged.end(), key_less);
 
   Table rebuilt(summary.name(), summary.columns());
+  for (std::size_t c = 0; c < summary.width(); ++c)
+    rebuilt.set_name_is_number(c, summary.name_is_number(c));
   rebuilt.reserve(merged.size());
   for (const Cell& category : merged) {
     std::vector<Cell> cells(summary.width());
@@ -162,7 +176,7 @@ void add_to_summary(Table& summary, const Table& selection) {
   const Column& years = sums.column(1);
   const Column& values = sums.column(2);
 
-  const std::vector<std::string> new_columns =
+  const std::vector<YearColumn> new_columns =
       missing_year_columns(summary, distinct_ascending(years));
   const std::vector<Cell> new_rows = missing_categories(summary, distinct_ascending(categories));
   check_summary_size(summary, selection, summary.rows() + new_rows.size(),
@@ -173,7 +187,7 @@ void add_to_summary(Table& summary, const Table& selection) {
   const auto rows = rows_by_category(summary);
   for (std::size_t r = 0; r < sums.rows(); ++r) {
     const std::size_t row = rows.at(normalised(categories[r]));
-    Cell& cell = summary.cells(year_column_name(years[r]))[row];
+    Cell& cell = summary.cells(position_of(summary, year_column(years[r])))[row];
     cell = cell.empty() ? values[r] : add(cell, values[r]);
   }
 }

@@ -51,6 +51,30 @@ std::size_t Table::position(std::string_view column) const noexcept {
   return npos;
 }
 
+std::size_t Table::position(std::string_view column, bool number) const noexcept {
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i] == column && name_is_number(i) == number) return i;
+  }
+  return npos;
+}
+
+void Table::set_name_is_number(std::size_t position, bool number) {
+  if (number_names_.empty()) {
+    if (!number) return;
+    number_names_.assign(names_.size(), false);
+  }
+  number_names_.at(position) = number;
+}
+
+void Table::append(std::string_view column, Column values, bool number) {
+  if (names_.empty() && values.size() != rows()) labels_ = row_numbers(values.size());
+  detail::require_same_length(values.size(), rows(), "columna nueva");
+  names_.emplace_back(column);
+  data_.push_back(std::move(values));
+  if (!number_names_.empty()) number_names_.push_back(false);
+  set_name_is_number(names_.size() - 1, number);
+}
+
 const Column& Table::operator[](std::string_view column) const {
   std::size_t p = position(column);
   if (p == npos) detail::missing_column(name_, column);
@@ -115,6 +139,7 @@ void Table::set(std::string_view column, Column values) {
   }
   names_.emplace_back(column);
   data_.push_back(std::move(values));
+  if (!number_names_.empty()) number_names_.push_back(false);
 }
 
 void Table::set(std::string_view column, const Cell& value) {
@@ -151,10 +176,11 @@ void Table::set_where(const Mask& rows_to_set, std::string_view column, const Co
 
 void Table::rename(const std::vector<std::pair<std::string, std::string>>& renames) {
   // All renames apply at once, so {a->b, b->a} swaps two names.
-  for (std::string& name : names_) {
+  for (std::size_t c = 0; c < names_.size(); ++c) {
     for (const auto& [from, to] : renames) {
-      if (name == from) {
-        name = to;
+      if (names_[c] == from) {
+        names_[c] = to;
+        if (!number_names_.empty()) number_names_[c] = false;
         break;
       }
     }
@@ -166,6 +192,8 @@ void Table::drop(std::string_view column) {
   if (p == npos) return;
   names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(p));
   data_.erase(data_.begin() + static_cast<std::ptrdiff_t>(p));
+  if (!number_names_.empty())
+    number_names_.erase(number_names_.begin() + static_cast<std::ptrdiff_t>(p));
 }
 
 void Table::move_to_end(std::string_view column) {
@@ -175,6 +203,10 @@ void Table::move_to_end(std::string_view column) {
               names_.begin() + static_cast<std::ptrdiff_t>(p) + 1, names_.end());
   std::rotate(data_.begin() + static_cast<std::ptrdiff_t>(p),
               data_.begin() + static_cast<std::ptrdiff_t>(p) + 1, data_.end());
+  if (!number_names_.empty()) {
+    std::rotate(number_names_.begin() + static_cast<std::ptrdiff_t>(p),
+                number_names_.begin() + static_cast<std::ptrdiff_t>(p) + 1, number_names_.end());
+  }
 }
 
 void Table::add_row(std::vector<Cell> cells) {

@@ -14,6 +14,14 @@
 // for reading only; cells change through set, set_where or the views of
 // cells(), none of which can change a column's length.
 //
+// A column's name is a text, except where a workbook's header cell was a
+// number (a year, 12.5): the name is then that number's plain text, and the
+// table records that it was a number, so that a sheet passed through as read is
+// written back with the same header cell. Names are matched as texts, whatever
+// their kind. Columns a table gains, and the columns of the tables the free
+// functions build, are named by text; the member functions that copy columns
+// (filter, take, select, reorder, drop, move_to_end) keep their kinds.
+//
 // A table has a name, the sheet it comes from, used only in error messages: a
 // missing column or a text where a number is required fails with an Error that
 // names the sheet, the column and, for values, the worksheet row of the row's
@@ -51,6 +59,9 @@ class Table {
   bool has(std::string_view column) const noexcept;
   //! Position of a column, or npos.
   std::size_t position(std::string_view column) const noexcept;
+  //! Position of the column of this name whose header cell is a number (or a
+  //! text), or npos: the one lookup in which the kind of a name counts.
+  std::size_t position(std::string_view column, bool name_is_number) const noexcept;
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   //! A column by name; a missing one is an Error naming the sheet and column.
@@ -90,7 +101,20 @@ class Table {
   void set_where(const Mask& rows, std::string_view column, const Cell& value);
   void set_where(const Mask& rows, std::string_view column, const Column& values);
 
-  //! Renames columns; names the table lacks are ignored.
+  //! Whether the header cell of a column was a number; every name is a text
+  //! unless set otherwise here or read so.
+  bool name_is_number(std::size_t position) const noexcept {
+    return !number_names_.empty() && number_names_[position];
+  }
+  void set_name_is_number(std::size_t position, bool number);
+  //! Every name a text, whatever its header cell was.
+  void names_as_text() noexcept { number_names_.clear(); }
+  //! Appends a column even when one of the same name exists with the other
+  //! kind of header cell (a year 2017 beside a text "2017"): of one kind, a
+  //! name is unique, which this does not check.
+  void append(std::string_view column, Column values, bool name_is_number);
+
+  //! Renames columns (the new names are texts); names the table lacks are ignored.
   void rename(const std::vector<std::pair<std::string, std::string>>& renames);
   //! Removes a column when present.
   void drop(std::string_view column);
@@ -118,6 +142,8 @@ class Table {
  private:
   std::string name_;
   std::vector<std::string> names_;
+  //! Empty while every name is a text (nearly always); else one flag a column.
+  std::vector<bool> number_names_;
   std::vector<Column> data_;
   std::vector<std::int64_t> labels_;
 };

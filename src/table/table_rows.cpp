@@ -28,6 +28,7 @@ Table Table::take(const std::vector<std::size_t>& rows_to_take) const {
   }
   Table out(name_);
   out.names_ = names_;
+  out.number_names_ = number_names_;
   out.data_.resize(data_.size());
   // Columns are independent: long ones are gathered on several threads.
   const bool long_columns = rows_to_take.size() * data_.size() >= detail::kParallelGrain;
@@ -73,10 +74,15 @@ void Table::reorder(const std::vector<std::size_t>& rows_to_take) {
 Table Table::select(const std::vector<std::string>& columns) const {
   Table out(name_);
   out.labels_ = labels_;
+  std::vector<bool> numbers;
   for (const std::string& name : columns) {
+    const std::size_t p = position(name);
+    if (p == npos) detail::missing_column(name_, name);
     out.names_.push_back(name);
-    out.data_.push_back((*this)[name]);
+    out.data_.push_back(data_[p]);
+    numbers.push_back(name_is_number(p));
   }
+  if (!number_names_.empty()) out.number_names_ = std::move(numbers);
   return out;
 }
 

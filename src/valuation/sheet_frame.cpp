@@ -86,6 +86,8 @@ Table value_sheet(const Table& rows, RunState& state, const SheetRule& rule) {
   if (steps.after_value) steps.after_value(df, state);
 
   Table valued = get_BRAFO_val(df, sheet, state.BRA0_base_year);
+  // A valued sheet is named by texts, whatever the upload's header cells were.
+  valued.names_as_text();
   if (steps.after_residual) steps.after_residual(valued, state);
   return valued;
 }

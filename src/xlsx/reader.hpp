@@ -1,6 +1,7 @@
 // Reading xlsx workbooks into Tables by the tool's reading rules: first row as
 // column names (an empty header cell gives "Unnamed: <position>", a repeated name
-// "<name>.1", "<name>.2"...); formula cells give their cached result; empty
+// "<name>.1", "<name>.2"...; a number gives its plain text, and the table records
+// that the header cell was a number); formula cells give their cached result; empty
 // cells, error cells and missing-value markers are empty; whole numbers are
 // whole unless their column also holds an empty cell or a fraction, where every
 // number is a fraction; texts keep their spaces; empty rows stay except at the

@@ -354,14 +354,18 @@ Table SheetBuilder::build() {
   }
   columns_.resize(width_);
   std::vector<std::string> names(width_);
+  std::vector<bool> number_names(width_, false);
   for (std::uint32_t c = 0; c < width_; ++c) {
     if (columns_[c].size() == 0) continue;
     const Cell& head = columns_[c].at(0);
-    if (head.is_text())
+    if (head.is_text()) {
       names[c] = std::string(head.as_text());
-    else if (!head.empty())
+    } else if (!head.empty()) {
       names[c] = plain_text(head);
+      number_names[c] = true;
+    }
   }
+  const std::vector<std::string> read_names = names;
   names = unique_column_names(std::move(names));
   for (std::uint32_t c = 0; c < width_; ++c) {
     Column column(rows);
@@ -390,6 +394,8 @@ Table SheetBuilder::build() {
       }
     }
     table.set(names[c], std::move(column));
+    // A repeated number takes a suffix and so becomes a text.
+    if (number_names[c] && names[c] == read_names[c]) table.set_name_is_number(c, true);
   }
   return table;
 }

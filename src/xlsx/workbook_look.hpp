@@ -23,9 +23,6 @@ struct ColumnLook {
   NumberFormat format = NumberFormat::General;
   //! The column's cells in the header's look: a column that names the rows.
   bool row_names = false;
-  //! The column's name is written as the whole number it spells (a year); a
-  //! name that spells none stays a text.
-  bool name_is_number = false;
 };
 
 struct SheetLook {

@@ -4,13 +4,12 @@
 
 #include <charconv>
 
+#include "xlsx/cell_text.hpp"
 #include "xlsx/sheet_reader.hpp"
 #include "xlsx/shown_width.hpp"
 
 namespace brae::xlsx {
 namespace {
-
-constexpr std::size_t kMaxExactDigits = 15;
 
 std::string frozen_panes(std::uint32_t rows, std::uint32_t columns) {
   if (rows == 0 && columns == 0) return {};
@@ -41,15 +40,9 @@ std::string column_widths(const std::vector<double>& widths, std::size_t first_c
 
 }  // namespace
 
-bool spells_whole_number(std::string_view text) noexcept {
-  const bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > kMaxExactDigits) return false;
-  if (text.front() == '0' && (text.size() > 1 || negative)) return false;  // "007", "-0"
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+bool reads_back_as_number(std::string_view name) {
+  const std::optional<Cell> number = parse_number(name);
+  return number && plain_text(*number) == name;
 }
 
 WorksheetLook resolve_look(const Table& table, const SheetLook* look, bool header_look,
@@ -60,13 +53,15 @@ WorksheetLook resolve_look(const Table& table, const SheetLook* look, bool heade
   out.name_styles.assign(written, header_look ? CellStyle::Header : CellStyle::Plain);
   out.value_styles.assign(written, CellStyle::Plain);
   out.names_as_numbers.assign(written, false);
+  for (std::size_t c = 0; c < table.width(); ++c) {
+    out.names_as_numbers[c + offset] =
+        table.name_is_number(c) && reads_back_as_number(table.columns()[c]);
+  }
   if (look == nullptr) return out;
   for (std::size_t c = 0; c < table.width() && c < look->columns.size(); ++c) {
     const ColumnLook& column = look->columns[c];
     out.value_styles[c + offset] =
         column.row_names ? CellStyle::RowNames : value_style(column.format);
-    out.names_as_numbers[c + offset] =
-        column.name_is_number && spells_whole_number(table.columns()[c]);
   }
   out.views_and_columns = frozen_panes(look->frozen_rows, look->frozen_columns);
   if (look->fit_widths) out.views_and_columns += column_widths(fitted_widths(table, *look), offset);

@@ -16,7 +16,8 @@ struct WorksheetLook {
   //! By written column (the row-label column first when labels are written).
   std::vector<CellStyle> name_styles;
   std::vector<CellStyle> value_styles;
-  //! Names written as numbers: only names that spell a whole number exactly.
+  //! Names written as numbers: the names whose header cell was a number and
+  //! that read back as the same name.
   std::vector<bool> names_as_numbers;
   //! The worksheet's <sheetViews> and <cols> elements; empty for a plain sheet.
   std::string views_and_columns;
@@ -26,8 +27,8 @@ struct WorksheetLook {
 WorksheetLook resolve_look(const Table& table, const SheetLook* look, bool header_look,
                            bool row_labels);
 
-//! True for "0", "2017", "-5": a whole number of at most 15 digits, written as a
-//! spreadsheet program writes it back, so a name read again is the same name.
-bool spells_whole_number(std::string_view text) noexcept;
+//! True for a name that a number cell holding it reads back as ("2017",
+//! "12.5"), false for any other ("007", "Año1").
+bool reads_back_as_number(std::string_view name);
 
 }  // namespace brae::xlsx

@@ -1,5 +1,7 @@
 // Writing Tables as xlsx workbooks. One worksheet per table, in order, named as
-// the sheet; row 1 the column names; numbers as numbers, each reading back as
+// the sheet; row 1 the column names, each a text but for a name the table holds
+// as a number (a header cell read as one), written as that number; numbers as
+// numbers, each reading back as
 // the same double; texts as texts, empty as empty cells; infinite values as the
 // texts "inf" and "-inf". A text longer than a cell holds, or a table larger
 // than a sheet holds, is an Error; nothing damaged is written. The look of the

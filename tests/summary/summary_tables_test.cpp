@@ -80,6 +80,34 @@ TEST(AddToSummary, NewYearColumnsFollowInOrderOfFirstArrival) {
   EXPECT_EQ(summary_cell(summary, 1, "2030"), Cell(2));
 }
 
+// A year outside the map heads its column as it was: a number as a number, a
+// text as a text, so that the year 2017 and the text "2017" are two columns.
+TEST(AddToSummary, YearColumnsAreHeadedByTheYearAsItWas) {
+  static const struct {
+    Cell year;
+    const char* column;
+    bool name_is_number;
+    double sum;  // of category 1 in that column once every case has arrived
+  } cases[] = {
+      {Cell(2017), "2017", true, 20},    {Cell(2017.0), "2017", true, 20},
+      {Cell("2017"), "2017", false, 10}, {Cell(2017.5), "2017.5", true, 10},
+      {Cell(2019), "Año1", false, 10},   {Cell("2019"), "2019", false, 10},
+  };
+  Table summary = summary_table("INVTR_N1");
+  for (const auto& c : cases)
+    add_to_summary(summary, make_table("s", kSelectionColumns, {{1, c.year, 10}}));
+  std::vector<std::string> expected = kYearColumns;
+  for (const char* year : {"2017", "2017", "2017.5", "2019"})
+    expected.push_back(year);
+  EXPECT_EQ(summary.columns(), expected);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plain_text(c.year));
+    const std::size_t position = summary.position(c.column, c.name_is_number);
+    ASSERT_NE(position, Table::npos);
+    EXPECT_DOUBLE_EQ(summary.column(position)[0].as_double(), c.sum);
+  }
+}
+
 TEST(AddToSummary, NewCategoriesTakeTheirPlaceInAscendingOrder) {
   Table summary = summary_table("INVA_N4");
   add_to_summary(summary, make_table("s", kSelectionColumns, {{0, 2020, 9}, {15, 2017, 3}}));

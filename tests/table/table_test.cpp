@@ -92,6 +92,92 @@ TEST_F(TableTest, SelectKeepsTheGivenOrderAndLabels) {
   EXPECT_EQ(t.labels(), (Labels{1, 2}));
 }
 
+// A header cell that was a number keeps that kind through the operations that
+// copy columns; a renamed or added column is named by text; one name may stand
+// for two columns, a number and a text, found apart by their kind.
+TEST(Table, NamesThatWereNumbersKeepTheirKind) {
+  Table t("hoja", {"A", "2020", "12.5"});
+  t.add_row({Cell(1), Cell(2), Cell(3)});
+  t.set_name_is_number(1, true);
+  t.set_name_is_number(2, true);
+  const auto kinds = [](const Table& table) {
+    std::vector<bool> out;
+    for (std::size_t c = 0; c < table.width(); ++c)
+      out.push_back(table.name_is_number(c));
+    return out;
+  };
+  static const struct {
+    const char* operation;
+    std::function<Table(Table)> apply;
+    Names names;
+    std::vector<bool> numbers;
+  } cases[] = {
+      {"as it is", [](Table x) { return x; }, {"A", "2020", "12.5"}, {false, true, true}},
+      {"filter",
+       [](Table x) { return x.filter(Mask(1, 1)); },
+       {"A", "2020", "12.5"},
+       {false, true, true}},
+      {"select",
+       [](Table x) {
+         return x.select({"12.5", "A"});
+       },
+       {"12.5", "A"},
+       {true, false}},
+      {"set a new column",
+       [](Table x) {
+         x.set("B", Cell(0));
+         return x;
+       },
+       {"A", "2020", "12.5", "B"},
+       {false, true, true, false}},
+      {"drop",
+       [](Table x) {
+         x.drop("2020");
+         return x;
+       },
+       {"A", "12.5"},
+       {false, true}},
+      {"move to end",
+       [](Table x) {
+         x.move_to_end("2020");
+         return x;
+       },
+       {"A", "12.5", "2020"},
+       {false, true, true}},
+      {"rename",
+       [](Table x) {
+         x.rename({{"2020", "Año"}});
+         return x;
+       },
+       {"A", "Año", "12.5"},
+       {false, false, true}},
+      {"names as text",
+       [](Table x) {
+         x.names_as_text();
+         return x;
+       },
+       {"A", "2020", "12.5"},
+       {false, false, false}},
+      {"append the text 2020",
+       [](Table x) {
+         x.append("2020", Column{Cell(9)}, false);
+         return x;
+       },
+       {"A", "2020", "12.5", "2020"},
+       {false, true, true, false}},
+  };
+  for (const auto& c : cases) {
+    const Table result = c.apply(t);
+    EXPECT_EQ(result.columns(), c.names) << c.operation;
+    EXPECT_EQ(kinds(result), c.numbers) << c.operation;
+  }
+  Table both = t;
+  both.append("2020", Column{Cell(9)}, false);
+  EXPECT_EQ(both.position("2020", true), 1u);
+  EXPECT_EQ(both.position("2020", false), 3u);
+  EXPECT_EQ(both.position("A", true), Table::npos);
+}
+
 TEST(Table, ASetOnATableWithoutColumnsGivesItsRows) {
   Table t("hoja");
   t.set("a", Column{Cell(1), Cell(2)});

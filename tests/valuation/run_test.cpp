@@ -108,6 +108,35 @@ TEST_F(Run, PrintsItsProgressAndValuesTheSheetsWithRowsToValue) {
   }
 }
 
+// The basic sheets pass to the valued workbook as read, their header cells
+// included; a valued sheet is named by texts.
+TEST_F(Run, BasicSheetsKeepTheKindOfTheirHeaderCells) {
+  static const struct {
+    const char* sheet;
+    const char* column;
+    bool read_as_number;
+    bool valued_as_number;
+  } cases[] = {
+      {"formato2_basicaSE", "2020", true, true},
+      {"formato3_basicaLineas", "12.5", true, true},
+      {"formato2_basicaSE", "2021", false, false},
+      {"formato8_UC_eq_linea", "2020", true, false},
+  };
+  Workbook inventory = small_operator::small_inventory();
+  for (const auto& c : cases) {
+    Table& sheet = inventory.sheet(c.sheet);
+    sheet.set(c.column, Cell(1));
+    sheet.set_name_is_number(sheet.position(c.column), c.read_as_number);
+  }
+  const Workbook valued = run(inventory);
+  for (const auto& c : cases) {
+    const Table& sheet = valued.sheet(c.sheet);
+    ASSERT_TRUE(sheet.has(c.column)) << c.sheet << " " << c.column;
+    EXPECT_EQ(sheet.name_is_number(sheet.position(c.column)), c.valued_as_number)
+        << c.sheet << " " << c.column;
+  }
+}
+
 TEST_F(Run, LeavesItsInputsUnchangedAndGivesTheSameResultTwice) {
   const Workbook inventory = small_operator::small_inventory();
   const Workbook inventory_before = inventory;

@@ -1,6 +1,6 @@
 // The look of a written workbook changes no value: every cell and name reads
-// back as without it, names that spell whole numbers are written as numbers
-// (and only those), every file carries the one shared style table, the
+// back as without it, header cells that were numbers are written as the same
+// numbers (and only those), every file carries the one shared style table, the
 // document properties keep any text well formed, and the widths fitted to a
 // column follow what its format shows.
 #include <gtest/gtest.h>
@@ -23,8 +23,11 @@ Table looked_table() {
   t.set("Valor", Column{Cell(1234567.891), Cell(-0.005), Cell(), Cell(HUGE_VAL)});
   t.set("Factor", Column{Cell(0.123456789), Cell(1), Cell("texto"), Cell(2.5)});
   t.set("2017", Column{Cell(2018), Cell(2018.5), Cell(-3), Cell(9007199254740993LL)});
-  for (const char* name : {"007", "2017.5", "-0", "1e3", "-12"})
+  for (const char* name : {"007", "2017.5", "-0", "1e3", "-12", "2018"})
     t.set(name, Column{Cell(1), Cell(2), Cell(3), Cell(4)});
+  // Header cells that were numbers, but for "2018", a text that spells one.
+  for (std::size_t c = 2; c + 1 < t.width(); ++c)
+    t.set_name_is_number(c, true);
   return t;
 }
 
@@ -34,9 +37,9 @@ WriteOptions every_look(const Table& table) {
   SheetLook look;
   look.columns = {{NumberFormat::TwoDecimalsGrouped},
                   {NumberFormat::UpToFourDecimals},
-                  {NumberFormat::Whole, false, true}};
+                  {NumberFormat::Whole, false}};
   for (std::size_t c = 3; c < table.width(); ++c)
-    look.columns.push_back({NumberFormat::General, c == 3, true});
+    look.columns.push_back({NumberFormat::General, c == 3});
   look.frozen_rows = 1;
   look.frozen_columns = 1;
   look.fit_widths = true;
@@ -45,7 +48,7 @@ WriteOptions every_look(const Table& table) {
   return options;
 }
 
-TEST(WorkbookLook, ChangesNoValueAndWritesOnlyWholeNumberNamesAsNumbers) {
+TEST(WorkbookLook, ChangesNoValueAndWritesNumberHeadersAsTheSameNumbers) {
   Workbook book;
   book.add("Datos", looked_table());
   book.add("Sin aspecto", looked_table());
@@ -59,6 +62,10 @@ TEST(WorkbookLook, ChangesNoValueAndWritesOnlyWholeNumberNamesAsNumbers) {
     ASSERT_EQ(a.at(s).columns(), looked_table().columns());
     ASSERT_EQ(b.at(s).columns(), looked_table().columns());
     for (std::size_t c = 0; c < a.at(s).width(); ++c) {
+      const std::string& name = a.at(s).columns()[c];
+      const bool number = name == "2017" || name == "2017.5" || name == "-12";
+      EXPECT_EQ(a.at(s).name_is_number(c), number) << name;
+      EXPECT_EQ(b.at(s).name_is_number(c), number) << name;
       for (std::size_t r = 0; r < a.at(s).rows(); ++r) {
         const Cell& x = a.at(s).column(c)[r];
         const Cell& y = b.at(s).column(c)[r];
@@ -69,8 +76,10 @@ TEST(WorkbookLook, ChangesNoValueAndWritesOnlyWholeNumberNamesAsNumbers) {
 
   const std::string sheet = part_text(looked, "xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("<c r=\"C1\" s=\"1\"><v>2017</v></c>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<c r=\"E1\" s=\"1\"><v>2017.5</v></c>"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("<c r=\"H1\" s=\"1\"><v>-12</v></c>"), std::string::npos) << sheet;
-  for (const char* text_name : {"007", "2017.5", "-0", "1e3"}) {
+  // A number that would read back as another name stays a text.
+  for (const char* text_name : {"007", "-0", "1e3", "2018"}) {
     EXPECT_NE(sheet.find("<t>" + std::string(text_name) + "</t>"), std::string::npos) << text_name;
   }
   // The second sheet has no look of its own: plain cells, no panes, no widths.
