@@ -38,7 +38,10 @@ bool in_chapter15(std::string_view str_construccion, std::string_view level_char
 //! The catalogue columns of the sheet's set appended to each row, chapter-14 rows
 //! first then chapter-15 rows, each in input order. The input is not changed. A
 //! catalogue lacking a column of the set is an Error naming the file and column.
+//! `inventory_file` names the inventory in the error of a catalogue that lists a
+//! code so many times that the rows would not fit a sheet.
 Table df_cost_inst(const Catalogues& catalogues, const Table& df,
-                   std::optional<std::string_view> sheet = std::nullopt);
+                   std::optional<std::string_view> sheet = std::nullopt,
+                   std::string_view inventory_file = {});
 
 }  // namespace brae::reference

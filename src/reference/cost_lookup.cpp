@@ -76,7 +76,7 @@ bool in_chapter15(std::string_view str_construccion, std::string_view level_char
 }
 
 Table df_cost_inst(const Catalogues& catalogues, const Table& df,
-                   std::optional<std::string_view> sheet) {
+                   std::optional<std::string_view> sheet, std::string_view inventory_file) {
   require_inventory_columns(df, sheet);
   const std::vector<std::string>& columns = catalogue_columns(sheet);
   Table units = stack(
@@ -93,7 +93,11 @@ Table df_cost_inst(const Catalogues& catalogues, const Table& df,
             Cell(kChapter15));
   routed.set(kChapterKey, std::move(chapter));
 
-  Table result = left_join(routed, units, {kChapterKey, std::string(kUnidadConstructiva)});
+  units.set_name(std::string(kCatalogue14File) + "\" o \"" + kCatalogue15File);
+  const JoinOptions options{.name = "el cruce con el catálogo de UC",
+                            .left_workbook = {"", std::string(inventory_file)},
+                            .key_names = {"capítulo", kUnidadConstructiva}};
+  Table result = left_join(routed, units, {kChapterKey, std::string(kUnidadConstructiva)}, options);
   result.drop(kChapterKey);
   result.set_name(df.name());
   return result;

@@ -11,6 +11,7 @@
 #include "reference/names.hpp"
 #include "summary/steps.hpp"
 #include "table/error.hpp"
+#include "table/error_place.hpp"
 
 namespace brae::summary {
 
@@ -39,11 +40,13 @@ Table spread_control_centres(const Table& sheet, const std::optional<SubstationL
   const Column& sums = groups.column(2);
   if (!levels || levels->nt_len == 0) {
     if (std::none_of(types.begin(), types.end(), is_summed_type)) return spread;
-    throw Error("la hoja \"" + sheet.name() +
-                "\" tiene valores de centros de control que repartir entre los niveles de "
-                "tensión, pero la hoja \"" +
-                kHojaUCSE +
-                "\" no tiene ninguna fila de nivel 2, 3 o 4 entre los que repartirlos.");
+    throw ErrorPlace()
+        .sheet(sheet.name())
+        .error(
+            "hay valores de centros de control que repartir entre los niveles de tensión, pero la "
+            "hoja \"" +
+            std::string(kHojaUCSE) +
+            "\" no tiene ninguna fila de nivel 2, 3 o 4 entre los que repartirlos");
   }
 
   const Cell parts = Cell::integer(static_cast<std::int64_t>(levels->nt_len));

@@ -17,6 +17,7 @@
 #include "summary/steps.hpp"
 #include "summary/summary.hpp"
 #include "table/error.hpp"
+#include "table/error_place.hpp"
 #include "table/whole_number.hpp"
 
 namespace brae::summary {
@@ -176,10 +177,14 @@ Summary sum_inv_val(Workbook& dfs, std::ostream& out) {
     }
     try {
       sum_sheet(name, dfs.sheet(name), summary, substation, out);
-    } catch (const Error& error) {
-      // The table steps name the sheet, column and row; the workbook is named here.
+    } catch (const PlacedError& error) {
+      // The steps name the sheet, column and row; the workbook is placed here.
       if (dfs.file_name().empty()) throw;
-      throw Error("en el libro \"" + dfs.file_name() + "\": " + error.what());
+      throw error.in_workbook("", dfs.file_name());
+    } catch (const Error& error) {
+      if (dfs.file_name().empty()) throw;
+      throw Error(ErrorPlace().workbook("", dfs.file_name()).sheet(name).where() + ": " +
+                  error.what());
     }
   }
 

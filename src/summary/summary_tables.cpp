@@ -13,6 +13,7 @@
 #include "reference/parameters.hpp"
 #include "summary/steps.hpp"
 #include "table/error.hpp"
+#include "table/error_place.hpp"
 #include "table/whole_number.hpp"
 
 namespace brae::summary {
@@ -111,11 +112,12 @@ void check_summary_size(const Table& summary, const Table& selection, std::size_
       rows * columns <= kMaxSummaryCells) {
     return;
   }
-  throw Error("la hoja \"" + selection.name() + "\" daría a la tabla \"" + summary.name() +
-              "\" del resumen " + std::to_string(rows) + " categorías y " +
-              std::to_string(columns - 1) +
-              " columnas de año, más de las que un resumen puede tener: revise las columnas \"" +
-              kCategoria + "\" y \"" + kAnoEntrada + "\".");
+  throw ErrorPlace()
+      .sheet(selection.name())
+      .error("sus valores darían a la tabla \"" + summary.name() + "\" del resumen " +
+             std::to_string(rows) + " categorías y " + std::to_string(columns - 1) +
+             " columnas de año, más de las que un resumen puede tener: revise las columnas \"" +
+             kCategoria + "\" y \"" + kAnoEntrada + "\"");
 }
 
 //! Appends the year columns; their cells start empty.

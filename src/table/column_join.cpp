@@ -5,19 +5,20 @@
 
 namespace brae {
 
-void join_columns(Table& df, const Table& right, const std::vector<std::string>& keys) {
+void join_columns(Table& df, const Table& right, const std::vector<std::string>& keys,
+                  const JoinOptions& options) {
   std::vector<std::string> added;
   for (const std::string& column : right.columns()) {
     if (std::find(keys.begin(), keys.end(), column) != keys.end()) continue;
     if (df.has(column)) {
-      df = left_join(df, right, keys);
+      df = left_join(df, right, keys, options);
       return;
     }
     added.push_back(column);
   }
-  const Table matched = left_join(df.select(keys), right, keys);
+  const Table matched = left_join(df.select(keys), right, keys, options);
   if (matched.rows() != df.rows()) {
-    df = left_join(df, right, keys);
+    df = left_join(df, right, keys, options);
     return;
   }
   for (const std::string& column : added)

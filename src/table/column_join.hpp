@@ -17,6 +17,7 @@ namespace brae {
 //! columns appended in their order, labels 0..n-1. When `right` repeats a key
 //! that the sheet holds, or shares a non-key column name with it, the general
 //! join is used, so the result is always the general join's.
-void join_columns(Table& df, const Table& right, const std::vector<std::string>& keys);
+void join_columns(Table& df, const Table& right, const std::vector<std::string>& keys,
+                  const JoinOptions& options = {});
 
 }  // namespace brae

@@ -76,18 +76,40 @@ std::string ErrorPlace::where() const {
   return text;
 }
 
-Error ErrorPlace::error(std::string_view reason) const {
+PlacedError ErrorPlace::error(std::string_view reason) const {
   // "..., el valor "x" no es un número", but "..., fila 3, falta el nivel".
-  return Error(where() + (value_ ? " " : ", ") + std::string(reason));
+  return PlacedError(where() + (value_ ? " " : ", ") + std::string(reason),
+                     std::make_shared<const PlacedError::Parts>(PlacedError::Parts{
+                         *this, PlacedError::Form::Reason, std::string(reason), ""}));
 }
 
-Error ErrorPlace::missing_column(std::string_view column, std::string_view needed_for) const {
+PlacedError ErrorPlace::missing_column(std::string_view column, std::string_view needed_for) const {
   const std::string place = sheet_.empty() ? "la tabla" : sheet_text();
-  return Error(place + " no tiene la columna " + quoted(column) + needed(needed_for));
+  return PlacedError(
+      place + " no tiene la columna " + quoted(column) + needed(needed_for),
+      std::make_shared<const PlacedError::Parts>(PlacedError::Parts{
+          *this, PlacedError::Form::MissingColumn, std::string(column), std::string(needed_for)}));
 }
 
-Error ErrorPlace::missing_sheet(std::string_view needed_for) const {
-  return Error(workbook_text() + " no tiene la hoja " + quoted(sheet_) + needed(needed_for));
+PlacedError ErrorPlace::missing_sheet(std::string_view needed_for) const {
+  return PlacedError(workbook_text() + " no tiene la hoja " + quoted(sheet_) + needed(needed_for),
+                     std::make_shared<const PlacedError::Parts>(PlacedError::Parts{
+                         *this, PlacedError::Form::MissingSheet, "", std::string(needed_for)}));
+}
+
+PlacedError PlacedError::in_workbook(std::string_view role, std::string_view file) const {
+  if (parts_->place.names_workbook()) return *this;
+  ErrorPlace place = parts_->place;
+  place.workbook(role, file);
+  switch (parts_->form) {
+    case Form::MissingColumn:
+      return place.missing_column(parts_->text, parts_->needed_for);
+    case Form::MissingSheet:
+      return place.missing_sheet(parts_->needed_for);
+    case Form::Reason:
+      break;
+  }
+  return place.error(parts_->text);
 }
 
 }  // namespace brae

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ inline constexpr std::int64_t kFirstDataRow = 2;
 inline std::int64_t worksheet_row(const Table& table, std::size_t position) {
   return table.labels()[position] + kFirstDataRow;
 }
+
+class PlacedError;
 
 class ErrorPlace {
  public:
@@ -55,11 +58,14 @@ class ErrorPlace {
 
   //! where() followed by the reason: of the value when one is given ("no es un
   //! número"), else of the place ("falta el nivel del transformador").
-  Error error(std::string_view reason) const;
+  PlacedError error(std::string_view reason) const;
   //! "<sheet_text()> no tiene la columna "C"", and what needs it when given.
-  Error missing_column(std::string_view column, std::string_view needed_for = {}) const;
+  PlacedError missing_column(std::string_view column, std::string_view needed_for = {}) const;
   //! "<workbook_text()> no tiene la hoja "S"", and what needs it when given.
-  Error missing_sheet(std::string_view needed_for = {}) const;
+  PlacedError missing_sheet(std::string_view needed_for = {}) const;
+
+  //! Whether a workbook is named.
+  bool names_workbook() const noexcept { return !role_.empty() || !file_.empty(); }
 
  private:
   std::string role_;
@@ -69,6 +75,29 @@ class ErrorPlace {
   std::optional<std::int64_t> row_;
   std::optional<Cell> asset_;
   std::optional<Cell> value_;
+};
+
+//! An error built by an ErrorPlace, which remembers its place and reason: a
+//! caller that knows the workbook a step did not know (the summary knows the
+//! file of the sheets it is given) places it there, so that the message names
+//! the workbook once, in its place ("en el archivo "f", hoja "S", ...").
+class PlacedError : public Error {
+ public:
+  //! The same error in that workbook when its place names none; else a copy.
+  PlacedError in_workbook(std::string_view role, std::string_view file) const;
+
+ private:
+  friend class ErrorPlace;
+  enum class Form { Reason, MissingColumn, MissingSheet };
+  struct Parts {
+    ErrorPlace place;
+    Form form;
+    std::string text;        //!< the reason, or the missing column
+    std::string needed_for;  //!< of a missing column or sheet
+  };
+  PlacedError(const std::string& message, std::shared_ptr<const Parts> parts)
+      : Error(message), parts_(std::move(parts)) {}
+  std::shared_ptr<const Parts> parts_;
 };
 
 }  // namespace brae

@@ -13,6 +13,7 @@
 // result.
 #include <algorithm>
 
+#include "table/error_place.hpp"
 #include "table/parallel.hpp"
 #include "table/row_keys.hpp"
 #include "table/table.hpp"
@@ -96,17 +97,25 @@ WorstKey worst_key(const std::vector<std::uint32_t>& group, const Chains& chains
     const Cell& cell = right[key][worst.right_row];
     values.push_back(cell.empty() ? "(vacío)" : plain_text(cell));
   }
-  const std::string sheet = left.name().empty() ? "la tabla" : "la hoja \"" + left.name() + "\"";
-  const std::string other = right.name().empty() ? "otra tabla" : "\"" + right.name() + "\"";
+  const auto named = [](const Table& table, const WorkbookName& workbook) {
+    return ErrorPlace().workbook(workbook.role, workbook.file).sheet(table.name()).sheet_text();
+  };
+  const WorkbookName& right_book = options.right_workbook;
+  const std::string sheet = left.name().empty() ? "la tabla" : named(left, options.left_workbook);
+  const std::string other = right.name().empty() ? "otra tabla"
+                            : right_book.role.empty() && right_book.file.empty()
+                                ? "\"" + right.name() + "\""
+                                : named(right, right_book);
   const std::string join = options.name.empty() ? "la unión de " + sheet + " con " + other
                                                 : options.name + " de " + sheet;
   const bool one = keys.size() == 1;
-  throw Error(join + " por " + quoted_list(keys) + " daría " + std::to_string(rows) +
-              " filas, más de las " + std::to_string(kMaxJoinRows) + " que caben en una hoja: " +
-              (one ? "el valor " : "los valores ") + quoted_list(values) +
-              (one ? " está en " : " están en ") + std::to_string(worst.left_rows) + " filas de " +
-              (left.name().empty() ? "la tabla" : "la hoja") + " y en " +
-              std::to_string(worst.right_rows) + " de " + other);
+  throw Error(
+      join + " por " + quoted_list(options.key_names.empty() ? keys : options.key_names) +
+      " daría " + std::to_string(rows) + " filas, más de las " + std::to_string(kMaxJoinRows) +
+      " que caben en una hoja: " + (one ? "el valor " : "los valores ") + quoted_list(values) +
+      (one ? " está en " : " están en ") + std::to_string(worst.left_rows) + " filas de " +
+      (left.name().empty() ? "la tabla" : "la hoja") + " y en " + std::to_string(worst.right_rows) +
+      " de " + other);
 }
 
 }  // namespace

@@ -157,15 +157,27 @@ Table stack(const Table& a, const Table& b);
 //! result than this (its result could not be written).
 inline constexpr std::size_t kMaxJoinRows = 1'048'575;
 
+//! A workbook as an error names it: its role ("BRA0", "Listas"; none for an
+//! inventory) and its file name (empty when unknown).
+struct WorkbookName {
+  std::string role = {};
+  std::string file = {};
+};
+
 struct JoinOptions {
   std::string left_suffix = "_x";
   std::string right_suffix = "_y";
   //! When set, a column of this name is added last: "both" or "left_only".
-  std::optional<std::string> marker;
+  std::optional<std::string> marker = {};
   //! The join as the user knows it, for the error of a result too long ("el
   //! cruce con el BRA0"), followed by "de la hoja ..."; without one, the
   //! join is named by its two tables.
-  std::string name;
+  std::string name = {};
+  //! The workbooks of the two tables, named with their sheets in that error.
+  WorkbookName left_workbook = {};
+  WorkbookName right_workbook = {};
+  //! The keys as that error names them, in order; by default their column names.
+  std::vector<std::string> key_names = {};
 };
 
 //! The rows of a left join's result: for each left row in order, a pair with

@@ -81,7 +81,7 @@ Table count_common_module_units(Table df) {
   }
 
   join_columns(df, units_by_kind(df.filter(counted), kCountKeys, kTipoBahiaCeldaMC, kModuleCounts),
-               kCountKeys);
+               kCountKeys, {.name = "el recuento de unidades de los módulos comunes"});
   zero_missing_counts(df, kModuleCounts);
   return df;
 }
@@ -94,7 +94,7 @@ void clear_counts_of_other_units(Table& df) {
     df.set_where(other_units, column, Cell(0));
 }
 
-void add_bays_in_operation(Table& df, const Workbook& listas) {
+void add_bays_in_operation(Table& df, const Workbook& listas, std::string_view inventory_file) {
   const Table per_pair = bays_in_operation(listas);
   const Mask modules = unit_type(df, kModuloComun) & eq(df[kActivoReconocidoVerificador], Cell(1)) &
                        investment_types(df, {Cell(kInversionI), Cell(kInversionIII)}) &
@@ -103,7 +103,8 @@ void add_bays_in_operation(Table& df, const Workbook& listas) {
   if (rows.empty()) return;
 
   const Table joined =
-      left_join(df.take(rows).select({kIUS, kNT_UC, kNumBahiasMC}), per_pair, {kIUS, kNT_UC});
+      left_join(df.take(rows).select({kIUS, kNT_UC, kNumBahiasMC}), per_pair, {kIUS, kNT_UC},
+                listas_join("el cruce con las bahías en operación", listas, inventory_file));
   const Column total =
       zero_when_empty(joined[kNumBahiasMC]) + zero_when_empty(joined[kBaysInOperation]);
   Column bays = df[kNumBahiasMC];
@@ -123,10 +124,10 @@ void value_common_modules(Table& df) {
                base * as_number(gt(df[kNumCeldasMC], Cell(0))));
 }
 
-Table common_modules(Table df, const Workbook& listas) {
+Table common_modules(Table df, const Workbook& listas, std::string_view inventory_file) {
   df = count_common_module_units(std::move(df));
   clear_counts_of_other_units(df);
-  add_bays_in_operation(df, listas);
+  add_bays_in_operation(df, listas, inventory_file);
   value_common_modules(df);
   return df;
 }

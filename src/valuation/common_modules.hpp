@@ -9,6 +9,8 @@
 // place; those that take it by value return it changed (move the sheet in).
 #pragma once
 
+#include <string_view>
+
 #include "table/workbook.hpp"
 
 namespace brae::valuation {
@@ -28,8 +30,8 @@ void clear_counts_of_other_units(Table& df);
 //! Adds to "Num_Bahias_MC" of each recognised "Modulo_Comun" of investment type
 //! "I" or "III" with "Fracción costo" below 100 the bays in operation of its
 //! "IUS" and "NT_UC" in the Listas sheet "Bh y Ce en operacion" (repeated pairs
-//! of that sheet add up).
-void add_bays_in_operation(Table& df, const Workbook& listas);
+//! of that sheet add up). `inventory_file` names the inventory in errors.
+void add_bays_in_operation(Table& df, const Workbook& listas, std::string_view inventory_file = {});
 
 //! "ValorReconocido" of common modules: base value × "Num_Bahias_MC" for a
 //! "Modulo_Comun" outside "*S*", × "Num_Bahias_Reducidas" for an "MC_reducida"
@@ -38,6 +40,6 @@ void add_bays_in_operation(Table& df, const Workbook& listas);
 void value_common_modules(Table& df);
 
 //! The steps above in their order.
-Table common_modules(Table df, const Workbook& listas);
+Table common_modules(Table df, const Workbook& listas, std::string_view inventory_file = {});
 
 }  // namespace brae::valuation

@@ -54,7 +54,8 @@ Table count_bays_and_cells(Table df) {
       if (!per_group.has(column)) per_group.set(column, Cell(0));
       ordered.push_back(column);
     }
-    join_columns(df, per_group.select(ordered), kCountKeys);
+    join_columns(df, per_group.select(ordered), kCountKeys,
+                 {.name = "el recuento de bahías y celdas"});
   }
   zero_missing_counts(df, kBayAndCellCounts);
   df.relabel();
@@ -93,8 +94,8 @@ Table place_control_houses(Table df) {
   settings.aggregate = Aggregate::Max;
   Table levels = pivot_columns(pivot(df.filter(levelled), settings), {kTipoInventario, kIUS, kNT});
   levels.rename({{kNT, kSubstationLevel}});
-  const Table per_row =
-      left_join(df.select({kTipoInventario, kIUS}), levels, {kTipoInventario, kIUS});
+  const Table per_row = left_join(df.select({kTipoInventario, kIUS}), levels,
+                                  {kTipoInventario, kIUS}, {.name = "el nivel de la subestación"});
 
   df.set_where(houses, kNT, per_row[kSubstationLevel]);
   move_rows_to_end(df, houses);
@@ -102,7 +103,7 @@ Table place_control_houses(Table df) {
   return df;
 }
 
-Table flag_general_area(Table df, const Workbook& listas) {
+Table flag_general_area(Table df, const Workbook& listas, std::string_view inventory_file) {
   const Table& listed = listas_sheet(listas, kListasControlHouses);
   // The earliest year is a minimum over numbers: a year given as text cannot
   // take part in it.
@@ -121,11 +122,13 @@ Table flag_general_area(Table df, const Workbook& listas) {
   settings.aggregate = Aggregate::Min;
   Table earliest = pivot_columns(pivot(houses, settings), {kIUS, kAnoEntrada});
   earliest.rename({{kAnoEntrada, kEarliestYear}});
-  Table flags = left_join(houses, earliest, {kIUS});
+  Table flags =
+      left_join(houses, earliest, {kIUS}, {.name = "el año más antiguo de las casas de control"});
   flags.set(kTieneAG, as_number(eq(flags[kAnoEntrada], flags[kEarliestYear])));
   flags = flags.select({kIUS, kAnoEntrada, kTieneAG});
 
-  join_columns(df, flags, {kIUS, kAnoEntrada});
+  join_columns(df, flags, {kIUS, kAnoEntrada},
+               listas_join("el cruce con las casas de control", listas, inventory_file));
   df.set_where(!control_house_rows(df), kTieneAG, Cell(0));
   return df;
 }
@@ -143,11 +146,11 @@ void value_control_houses(Table& df) {
   df.set_where(houses, kValorReconocido, recognised_value(df, kValueWithUse) * df[kAreaReconocida]);
 }
 
-Table control_houses(Table df, const Workbook& listas) {
+Table control_houses(Table df, const Workbook& listas, std::string_view inventory_file) {
   df = count_bays_and_cells(std::move(df));
   four_digit_sheet_IUS(df);
   df = place_control_houses(std::move(df));
-  df = flag_general_area(std::move(df), listas);
+  df = flag_general_area(std::move(df), listas, inventory_file);
   value_control_houses(df);
   return df;
 }

@@ -11,6 +11,8 @@
 // held at most twice at a time, during a join).
 #pragma once
 
+#include <string_view>
+
 #include "table/workbook.hpp"
 
 namespace brae::valuation {
@@ -34,14 +36,15 @@ Table place_control_houses(Table df);
 
 //! Appends "tiene_AG": 1 for a control house whose "Año entrada operación" is the
 //! earliest control-house year of its substation, counting the Listas sheet
-//! "CasasControl"; 0 for every other row. Relabels the rows.
-Table flag_general_area(Table df, const Workbook& listas);
+//! "CasasControl"; 0 for every other row. Relabels the rows. `inventory_file`
+//! names the inventory in errors.
+Table flag_general_area(Table df, const Workbook& listas, std::string_view inventory_file = {});
 
 //! On control houses: "AreaReconocida" from the general area, bays and cells,
 //! and "ValorReconocido" = base value × "AreaReconocida".
 void value_control_houses(Table& df);
 
 //! The steps above in their order.
-Table control_houses(Table df, const Workbook& listas);
+Table control_houses(Table df, const Workbook& listas, std::string_view inventory_file = {});
 
 }  // namespace brae::valuation

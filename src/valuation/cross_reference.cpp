@@ -54,7 +54,8 @@ using RowPairs = JoinRows;
 // side is cut to its eligible, non-empty keys first. `left` and `right` are the
 // tables the keys come from, named in the error of a result too long.
 RowPairs match_rows(const Table& left, const Column& left_keys, const Table& right,
-                    const Column& right_keys, const Mask& right_eligible) {
+                    const Column& right_keys, const Mask& right_eligible,
+                    const JoinOptions& options) {
   std::vector<std::size_t> findable;
   for (std::size_t r = 0; r < right_keys.size(); ++r) {
     if (right_eligible[r] && !right_keys[r].empty()) findable.push_back(r);
@@ -67,7 +68,7 @@ RowPairs match_rows(const Table& left, const Column& left_keys, const Table& rig
     found_keys.push_back(right_keys[r]);
   Table candidates(right.name());
   candidates.set(kIUAAjustado, std::move(found_keys));
-  RowPairs pairs = join_rows(probes, candidates, {kIUAAjustado});
+  RowPairs pairs = join_rows(probes, candidates, {kIUAAjustado}, options);
   for (std::size_t& r : pairs.right) {
     if (r != kNoRow) r = findable[r];
   }
@@ -128,7 +129,8 @@ Table distribution_cross_reference(Table inventory, Table brafo) {
 
 }  // namespace
 
-Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view sheet) {
+Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view sheet,
+                     std::string_view inventory_file) {
   const std::vector<std::string>* set = bra0_column_set(sheet);
   const bool distribution = set == nullptr;
   std::vector<std::string> taken;  // "Tipo inversión" and the sheet's set
@@ -161,9 +163,13 @@ Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view
   const Table& bra0 = bra0_sheet(bra0_dfs, sheet, bra0_columns);
   const Mask bra0_eligible = ne(bra0[kTipoInventario], Cell(kCRIFO));
 
+  const WorkbookName inventory_book{"", std::string(inventory_file)};
   // First lookup: the BRA0's values replace the row's own, found or not.
+  JoinOptions with_bra0{.name = "el cruce con el BRA0",
+                        .left_workbook = inventory_book,
+                        .right_workbook = {"BRA0", bra0_dfs.file_name()}};
   const RowPairs in_bra0 =
-      match_rows(brafo, brafo_keys, bra0, match_keys(bra0[kIUA]), bra0_eligible);
+      match_rows(brafo, brafo_keys, bra0, match_keys(bra0[kIUA]), bra0_eligible, with_bra0);
   Table first = brafo.take(in_bra0.left);
   for (const std::string& column : taken) {
     first.set(column, gather(bra0[column], in_bra0.right));
@@ -179,8 +185,11 @@ Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view
 
   // Second lookup, among the sheet's INVA and INVTR rows; the pending row keeps
   // its own type and entry year.
-  const RowPairs in_inventory =
-      match_rows(pending, pending_keys, inventory, inventory_keys, Mask(inventory.rows(), 1));
+  JoinOptions with_inventory{.name = "el cruce con las filas INVA e INVTR",
+                             .left_workbook = inventory_book,
+                             .right_workbook = inventory_book};
+  const RowPairs in_inventory = match_rows(pending, pending_keys, inventory, inventory_keys,
+                                           Mask(inventory.rows(), 1), with_inventory);
   Table second = pending.take(in_inventory.left);
   taken.insert(taken.end(), also_from_inventory.begin(), also_from_inventory.end());
   for (const std::string& column : taken) {

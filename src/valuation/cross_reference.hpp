@@ -14,7 +14,9 @@ namespace brae::valuation {
 //! Returns the inventory rows, then the BRAFO rows found in the BRA0, then the
 //! others, with "Año entrada operación BRAFO" and (formato4 to formato10) the
 //! markers "_cruce_BRA0" and "_cruce_BRAE" appended. Neither input is changed;
-//! the result's labels carry no meaning.
-Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view sheet);
+//! the result's labels carry no meaning. `inventory_file` names the inventory in
+//! the error of a lookup whose matches would not fit a sheet.
+Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view sheet,
+                     std::string_view inventory_file = {});
 
 }  // namespace brae::valuation

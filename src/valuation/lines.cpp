@@ -55,7 +55,10 @@ void join_line_table(Table& df, RunState& state) {
     throw Error("la tabla de líneas de la hoja \"" + std::string(kHojaBasicaLineas) +
                 "\" no se ha construido");
   }
-  df = left_join(df, line_table_by_four_digit_IUL(*state.ln_fr7), {kIUL});
+  df = left_join(df, line_table_by_four_digit_IUL(*state.ln_fr7), {kIUL},
+                 {.name = "el cruce con la tabla de líneas",
+                  .left_workbook = {"", state.inventory_file},
+                  .right_workbook = {"", state.inventory_file}});
   df.set_name(kHojaLineas);
   df.rename({{kNivel, kNTLinea}});
 }

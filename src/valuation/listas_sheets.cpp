@@ -13,6 +13,12 @@ ErrorPlace listas_place(const Workbook& listas, std::string_view sheet) {
   return ErrorPlace().workbook("Listas", listas.file_name()).sheet(sheet);
 }
 
+JoinOptions listas_join(std::string name, const Workbook& listas, std::string_view inventory_file) {
+  return {.name = std::move(name),
+          .left_workbook = {"", std::string(inventory_file)},
+          .right_workbook = {"Listas", listas.file_name()}};
+}
+
 const Table& listas_sheet(const Workbook& listas, std::string_view sheet,
                           const std::vector<std::string>& columns) {
   if (!listas.has(sheet)) {

@@ -28,6 +28,10 @@ const Table& listas_sheet(const Workbook& listas, std::string_view sheet,
 //! The same with the columns the Listas schema lists for the sheet.
 const Table& listas_sheet(const Workbook& listas, std::string_view sheet);
 
+//! The options of a join of a Listas sheet onto an inventory sheet: its name
+//! ("el cruce con las casas de control") and both workbooks, for its errors.
+JoinOptions listas_join(std::string name, const Workbook& listas, std::string_view inventory_file);
+
 //! Refuses a text in a column of a Listas sheet that must hold numbers, naming
 //! the workbook, sheet, column, row and value, and the reason ("no es un año").
 void refuse_listas_texts(const Workbook& listas, std::string_view sheet, const Table& table,

@@ -150,16 +150,17 @@ Workbook val_inv_BRAE(const Workbook& dfs, const ReferenceInputs& inputs,
   struct ChainState {
     ChainState(const Workbook& bra0, const Workbook& listas,
                const reference::Catalogues& catalogues, std::int64_t base_year,
-               std::optional<Table> lines)
-        : state{bra0, listas, catalogues, base_year, std::move(lines), std::nullopt, out} {}
+               std::optional<Table> lines, const std::string& inventory_file)
+        : state{bra0,         listas, catalogues,    base_year, std::move(lines),
+                std::nullopt, out,    inventory_file} {}
     std::ostream out{nullptr};
     RunState state;
   };
   std::vector<std::unique_ptr<ChainState>> states;
   for (const auto& chain : chains) {
     const bool reads_lines = chain.front()->sheet == kHojaLineas;
-    states.push_back(std::make_unique<ChainState>(bra0, listas, catalogues, base_year,
-                                                  reads_lines ? ln_fr7 : std::nullopt));
+    states.push_back(std::make_unique<ChainState>(
+        bra0, listas, catalogues, base_year, reads_lines ? ln_fr7 : std::nullopt, dfs.file_name()));
   }
   // The chains share this thread and the threads the process's budget can
   // lend: each takes the next chain left, so with none to be had they are all

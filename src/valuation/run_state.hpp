@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "reference/catalogues.hpp"
 #include "reference/input_file.hpp"
@@ -42,6 +43,8 @@ struct RunState {
   std::optional<Table> BRAE_tf;
   //! Progress and warning lines, one per line, flushed.
   std::ostream& out;
+  //! The inventory's file name, for the errors that name it; empty when unknown.
+  std::string inventory_file = {};
 };
 
 }  // namespace brae::valuation

@@ -77,11 +77,14 @@ std::string free_name(const Table& a, const Table& b) {
 // list's level, or the unit's own when the list has none; the unit's level when
 // the transformer's high side is above it; 4 then for a transformer of the
 // national transmission system.
-Table level_transformer_units(const Table& units, const Table& list) {
+Table level_transformer_units(const Table& units, const Table& list, const Workbook& listas,
+                              std::string_view inventory_file) {
   Table renamed = list;
   const std::string list_level = free_name(units, list);
   renamed.rename({{kNT, list_level}});
-  Table joined = left_join(units, renamed, {kUIATransformador});
+  Table joined =
+      left_join(units, renamed, {kUIATransformador},
+                listas_join("el cruce con la lista de transformadores", listas, inventory_file));
   joined.set(kNT, coalesce(joined[list_level], joined[kNT]));
   joined.drop(list_level);
 
@@ -99,15 +102,16 @@ void level_of_transformer_units(Table& df, RunState& state) {
   const Table others = df.filter(!transformer_units);
   df = Table();
   units.set(kUIATransformador, convert_value(units[kUIATransformador]));
-  units = level_transformer_units(units, transformer_list(state));
+  units =
+      level_transformer_units(units, transformer_list(state), state.listas, state.inventory_file);
   df = stack(others, units);
   df.set_name(kHojaUCSE);
 }
 
 // Control houses and common modules, valued from the base value.
 void control_houses_and_common_modules(Table& df, RunState& state) {
-  df = control_houses(std::move(df), state.listas);
-  df = common_modules(std::move(df), state.listas);
+  df = control_houses(std::move(df), state.listas, state.inventory_file);
+  df = common_modules(std::move(df), state.listas, state.inventory_file);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 using ::testing::HasSubstr;
 using testing::kEmpty;
 using testing::make_table;
+using ::testing::Not;
 using testing::summary_cell;
 
 const std::vector<std::string> kUnitColumns = {"Tipo Inventario", "NT", "Categoria",
@@ -303,6 +304,10 @@ TEST(SumInvVal, FailuresNameWhatIsWrong) {
     const std::string message = expect_failure(dfs);
     for (const char* name : c.named)
       EXPECT_THAT(message, HasSubstr(name));
+    // The workbook is named once, in the place of the error.
+    EXPECT_EQ(message.find("OR_inventario.xlsx"), message.rfind("OR_inventario.xlsx")) << message;
+    EXPECT_NE(message.find("OR_inventario.xlsx"), std::string::npos) << message;
+    EXPECT_THAT(message, Not(HasSubstr(": en "))) << message;
   }
 }
 
