@@ -200,19 +200,36 @@ const std::vector<ExpectedColumn>& inventory_basic_columns() {
 }
 
 const std::vector<ExpectedColumn>& inventory_join_columns() {
+  constexpr When kValued = When::SheetValued;
   static const std::vector<ExpectedColumn> columns = [] {
     std::vector<ExpectedColumn> list;
     for (const std::string& sheet : kAllUc) {
       for (const std::string& column : catalogue_columns(sheet)) {
         if (column != kUnidadConstructiva)
-          list_column(list, column, sheet, When::Always, Reader::SheetRule);
+          list_column(list, column, sheet, kValued, Reader::Catalogue);
       }
     }
-    // The line table's columns, which the line rule joins in.
-    for (const char* column : {kTensionOperacion, kNivel})
-      list_column(list, column, kHojaLineas, When::Always, Reader::LineTable);
+    // The line table's columns, which the line rule joins in, its level renamed.
+    for (const char* column : {kTensionOperacion, kNivel, kNTLinea})
+      list_column(list, column, kHojaLineas, kValued, Reader::LineTable);
+    // The transformer's data that bays and cells of transformers take from the
+    // list (its key and level excepted), and the counts and flag of the control
+    // houses and common modules.
+    for (const char* column : {kNivelAlta, kNivelBaja1, kNivelBaja2, kFactorSecundarioVerif,
+                               kFactorTerciarioVerif, kTipoNivel})
+      list_column(list, column, kHojaUCSE, kValued, Reader::TransformerList);
+    for (const char* column : {kNumBahias, kNumCeldas, kTieneAG})
+      list_column(list, column, kHojaUCSE, kValued, Reader::ControlHouses);
+    for (const char* column : {kNumBahiasMC, kNumBahiasReducidas, kNumCeldasMC})
+      list_column(list, column, kHojaUCSE, kValued, Reader::CommonModules);
     return list;
   }();
+  return columns;
+}
+
+const std::vector<std::string>& inventory_framed_columns() {
+  static const std::vector<std::string> columns = {kAnoEntradaBRAFO, kCruceBRA0, kCruceBRAE,
+                                                   kFactorValorReconocido, kNT_UC};
   return columns;
 }
 
@@ -361,6 +378,8 @@ std::string needed_by(Reader reader, std::string_view sheet) {
   switch (reader) {
     case Reader::SheetRule:
       return "valorar la hoja " + quoted(sheet) + " (módulo 1)";
+    case Reader::Catalogue:
+      return "el cruce con el catálogo de UC de la hoja " + quoted(sheet) + " (módulo 1)";
     case Reader::CrossReference:
       return "el cruce BRAFO de la hoja " + quoted(sheet) + " (módulo 1)";
     case Reader::LineTable:

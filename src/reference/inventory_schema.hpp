@@ -51,6 +51,7 @@ enum class When {
 //! The step of a module that reads a sheet or column.
 enum class Reader {
   SheetRule,        //!< the valuation of the sheet (module 1)
+  Catalogue,        //!< the UC catalogue lookup of the sheet (module 1)
   CrossReference,   //!< the BRAFO cross-reference of the sheet (module 1)
   LineTable,        //!< the line table of the line sheet (module 1)
   TransformerList,  //!< the level of the substation's transformer bays and cells
@@ -86,9 +87,17 @@ struct WorkbookSchema {
 const std::vector<ExpectedColumn>& inventory_uc_columns();
 //! Columns of the basic sheets read by module 1 ("formato3_basicaLineas").
 const std::vector<ExpectedColumn>& inventory_basic_columns();
-//! Columns that the adjusted inventory must not carry on a UC sheet, because
-//! the catalogue join or the line-table join of module 1 adds them.
+//! Columns that the adjusted inventory must not carry on a UC sheet that has
+//! rows to value, because a join of module 1 adds them: the catalogue's columns
+//! (reader Catalogue), the line table's (LineTable), and on the substation sheet
+//! the transformer list's (TransformerList) and the counts and flag of the
+//! control houses and common modules (ControlHouses, CommonModules). Where the
+//! input carries one, both copies would take the join's suffixes.
 const std::vector<ExpectedColumn>& inventory_join_columns();
+//! Columns that every valued UC sheet gains before its own steps, from the
+//! BRAFO cross-reference and the check functions (overwritten in place when the
+//! input carries them).
+const std::vector<std::string>& inventory_framed_columns();
 
 //! The adjusted inventory: the eleven sheets, the UC and basic columns.
 const WorkbookSchema& inventory_schema();

@@ -4,7 +4,8 @@
 //
 // A run takes the reference workbooks once, at its start, and owns everything
 // else it builds; the input workbook and the reference workbooks are never
-// changed. Nothing is caught here: any failure ends the run.
+// changed. Before any sheet, it refuses inputs that carry a column a join of
+// the valuation adds. Nothing is caught here: any failure ends the run.
 #include <exception>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
 #include "table/parallel.hpp"
+#include "valuation/added_columns.hpp"
 #include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/valuation.hpp"
@@ -119,6 +121,7 @@ Workbook val_inv_BRAE(const Workbook& dfs, const ReferenceInputs& inputs,
   const Workbook& bra0 = inputs.bra0 ? *inputs.bra0 : kNoWorkbook;
   const Workbook& listas = inputs.listas ? *inputs.listas : kNoWorkbook;
   const std::int64_t base_year = base_year_of(bra0);
+  refuse_columns_the_joins_add(dfs, listas);
 
   Workbook dfs_final(dfs.file_name());
   std::optional<Table> ln_fr7;

@@ -65,7 +65,8 @@ TEST(JoinNames, AJoinTooLongForASheetIsRefusedByItsNameAndWorkbooks) {
        {"el cruce con el catálogo de UC de la hoja \"formato9_UC_equipos_SE\" del archivo "
         "\"OPERADOR_inventario.xlsx\" por \"capítulo\", \"Unidad Constructiva\" daría 1050625 "
         "filas",
-        "los valores \"14\", \"N3E1\" están en 1025 filas de la hoja y en 1025 de \"UC_Capitulo14.csv\" o \"UC_Capitulo15.csv\""}},
+        "los valores \"14\", \"N3E1\" están en 1025 filas de la hoja y en 1025 de "
+        "\"UC_Capitulo14.csv\" o \"UC_Capitulo15.csv\""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.join);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reference/catalogues.hpp"
+#include "reference/parameters.hpp"
 #include "test_tables.hpp"
 #include "valuation/run_state.hpp"
 
@@ -203,6 +204,36 @@ struct SmallRun {
     return valuation::RunState{bra0, listas, catalogues, 2017, std::nullopt, std::nullopt, out};
   }
 };
+
+//! A unit of the substation sheet: its identifier and code, and other values.
+inline Row unit(const char* id, const char* code, Row values = {}) {
+  Row row = {{"IUA ajustado", Cell(id)}, {"Unidad Constructiva", Cell(code)}};
+  for (auto& [column, value] : values)
+    row[column] = value;
+  return row;
+}
+
+//! The eleven sheets of an inventory with rows only on the transformer sheet (a
+//! transformer 500 of level 3) and the substation sheet (a bay of it, a control
+//! house and a unit without type).
+inline Workbook inventory_with_transformers_and_units() {
+  Workbook dfs("OR_BRAE.xlsx");
+  for (const std::string& sheet : reference::format_inv()) {
+    dfs.add(sheet, Table(sheet, {"Tipo Inventario", "IUA ajustado", "Unidad Constructiva",
+                                 "STR construcción", "Año entrada operación"}));
+  }
+  dfs.add("formato3_basicaLineas",
+          Table("formato3_basicaLineas", {"IUL", "Tensión de operación", "Nivel"}));
+  dfs.add("formato4_UC_transformadores",
+          sheet_of("formato4_UC_transformadores", transformer_columns(),
+                   {{{"IUA ajustado", Cell(500)}, {"Nivel baja 1", Cell(3)}},
+                    {{"IUA ajustado", Cell(501)}, {"Tipo Inventario", Cell("CRIFO")}}}));
+  dfs.add("formato6_UC_SE",
+          sheet_of("formato6_UC_SE", substation_columns(),
+                   {unit("bahía", "N4S3", {{"UIA Transformador", Cell(500)}}),
+                    unit("casa", "N0P13"), unit("otro", "N4S1", {{"Tipo Inventario", Cell()}})}));
+  return dfs;
+}
 
 //! The row of `table` whose column holds `value` (the first one).
 inline std::size_t row_where(const Table& table, std::string_view column, const Cell& value) {

@@ -11,42 +11,11 @@
 namespace brae::valuation {
 namespace {
 
-using substation_fixture::Row;
-using substation_fixture::sheet_of;
+using substation_fixture::inventory_with_transformers_and_units;
 using substation_fixture::SmallRun;
-using substation_fixture::substation_columns;
-using substation_fixture::transformer_columns;
 using testing_tables::cells;
 
 constexpr const char* kSheet = "formato6_UC_SE";
-
-Row unit(const char* id, const char* code, Row values = {}) {
-  Row row = {{"IUA ajustado", Cell(id)}, {"Unidad Constructiva", Cell(code)}};
-  for (auto& [column, value] : values)
-    row[column] = value;
-  return row;
-}
-
-// The eleven sheets of an inventory with rows only on the transformer and
-// substation sheets.
-Workbook inventory_with_transformers_and_units() {
-  Workbook dfs("OR_BRAE.xlsx");
-  for (const std::string& sheet : reference::format_inv()) {
-    dfs.add(sheet, Table(sheet, {"Tipo Inventario", "IUA ajustado", "Unidad Constructiva",
-                                 "STR construcción", "Año entrada operación"}));
-  }
-  dfs.add("formato3_basicaLineas",
-          Table("formato3_basicaLineas", {"IUL", "Tensión de operación", "Nivel"}));
-  dfs.add("formato4_UC_transformadores",
-          sheet_of("formato4_UC_transformadores", transformer_columns(),
-                   {{{"IUA ajustado", Cell(500)}, {"Nivel baja 1", Cell(3)}},
-                    {{"IUA ajustado", Cell(501)}, {"Tipo Inventario", Cell("CRIFO")}}}));
-  dfs.add(kSheet,
-          sheet_of(kSheet, substation_columns(),
-                   {unit("bahía", "N4S3", {{"UIA Transformador", Cell(500)}}),
-                    unit("casa", "N0P13"), unit("otro", "N4S1", {{"Tipo Inventario", Cell()}})}));
-  return dfs;
-}
 
 TEST(TransformersAndSubstationsRun, BothSheetsAreValuedInOneRun) {
   SmallRun run;
