@@ -28,18 +28,24 @@ bool is_summed_type(const Cell& type) {
 
 Table spread_control_centres(const Table& sheet, const std::optional<SubstationLevels>& levels) {
   sheet.require({kTipoInventario, kAnoEntrada, kValorReconocido});
-  sheet.require_numbers(kValorReconocido);
+  // Only the rows of the three types with a year reach a table; the values of
+  // the others are never read.
+  Mask spread_rows = not_empty(sheet[kAnoEntrada]);
+  const Column& row_types = sheet[kTipoInventario];
+  for (std::size_t row = 0; row < spread_rows.size(); ++row)
+    spread_rows[row] = spread_rows[row] && is_summed_type(row_types[row]);
+  refuse_texts(sheet, spread_rows, kValorReconocido);
 
   Table spread(sheet.name(), {kTipoInventario, kAnoEntrada, kNT, kValorReconocido, kCategoria});
-  // Ascending by type, then year; empty types and years are left out.
-  const Table groups = group_sum(sheet, {kTipoInventario, kAnoEntrada}, kValorReconocido);
+  // Ascending by type, then year.
+  const Table groups =
+      group_sum(sheet.filter(spread_rows), {kTipoInventario, kAnoEntrada}, kValorReconocido);
   if (groups.rows() == 0) return spread;
 
   const Column& types = groups.column(0);
   const Column& years = groups.column(1);
   const Column& sums = groups.column(2);
   if (!levels || levels->nt_len == 0) {
-    if (std::none_of(types.begin(), types.end(), is_summed_type)) return spread;
     throw ErrorPlace()
         .sheet(sheet.name())
         .error(

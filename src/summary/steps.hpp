@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reference/names.hpp"
@@ -32,6 +33,23 @@ Workbook inventory_sheets(Workbook file);
 //! rows to value), which are then taken as sheets without rows. An Error when it
 //! lacks a basic sheet, or has none of the eleven.
 void check_valued_inventory(const Workbook& dfs);
+
+// The rows summed and their values (summed_values.cpp).
+
+//! The summary table of each row, numbered type by type and level by level
+//! (INVA N1 is 0, BRAFO N4 is 11); empty for a row of another type or level.
+Column table_slots(const Table& rows);
+//! The rows summed into a table: of the three types, at a level 1 to 4, with a
+//! category and an entry year. None when the table has no category or year.
+Mask summed_rows(const Table& rows);
+//! A text in `column` on a summed row is an Error naming the sheet, column,
+//! worksheet row (from the label), the asset ("IUA ajustado" when the table
+//! has it) and the value; texts on other rows are left alone.
+void refuse_texts(const Table& rows, const Mask& summed, std::string_view column);
+//! In place: the texts "inf" and "-inf" in the number columns the summary reads
+//! ("ValorReconocido", the winding shares) become the infinite values module 1
+//! wrote as them.
+void read_back_infinite_values(Table& rows);
 
 // Summary tables (summary_tables.cpp).
 

@@ -30,16 +30,15 @@ constexpr std::int64_t kLowestSpreadLevel = 2;
 //! Level 5 units are spread as level 4.
 constexpr std::int64_t kFoldedLevel = 5;
 
+// A level read as a whole number: a fraction loses its fractional part, a text
+// of digits gives its number, an empty level counts as 0.
 std::int64_t level_at(const Table& sheet, const Column& levels, std::size_t row) {
   const Cell& cell = levels[row];
   if (cell.empty()) return 0;
-  if (auto whole = whole_value(cell)) return *whole;
-  throw ErrorPlace()
-      .sheet(sheet.name())
-      .column(kNT)
-      .row(sheet, row)
-      .value(cell)
-      .error("no es un nivel de tensión entero");
+  if (auto whole = whole_number_of(cell)) return *whole;
+  ErrorPlace place = ErrorPlace().sheet(sheet.name()).column(kNT).row(sheet, row);
+  if (sheet.has(kIUAAjustado)) place.asset(sheet[kIUAAjustado][row]);
+  throw place.value(cell).error("no es un nivel de tensión entero");
 }
 
 }  // namespace

@@ -46,20 +46,28 @@ void shift_2018_to_2019(Table& sheet) {
   sheet.set_where(shifted, kAnoEntrada, Cell::integer(kShiftedToYear));
 }
 
-//! The columns of `sheet` that the summary and the sheet's reshaping read.
+//! The columns of `sheet` that the summary and the sheet's reshaping read, and
+//! the asset identifier that names a row in errors; infinite values read back.
 Table summed_columns(const Table& sheet) {
-  static const std::vector<std::string> read = {kTipoInventario,      kNT,
-                                                kCategoria,           kAnoEntrada,
-                                                kValorReconocido,     kNT_UC,
-                                                kNivelAlta,           kNivelBaja1,
-                                                kNivelBaja2,          kFactorSecundarioVerif,
-                                                kFactorTerciarioVerif};
+  static const std::vector<std::string> read = {kTipoInventario,
+                                                kNT,
+                                                kCategoria,
+                                                kAnoEntrada,
+                                                kValorReconocido,
+                                                kNT_UC,
+                                                kNivelAlta,
+                                                kNivelBaja1,
+                                                kNivelBaja2,
+                                                kFactorSecundarioVerif,
+                                                kFactorTerciarioVerif,
+                                                kIUAAjustado};
   std::vector<std::string> present;
   for (const std::string& column : read) {
     if (sheet.has(column)) present.push_back(column);
   }
   Table narrow = sheet.select(present);
   narrow.set_name(sheet.name());
+  read_back_infinite_values(narrow);
   return narrow;
 }
 
@@ -85,31 +93,13 @@ Family& family_of(Summary& summary, std::size_t type) {
 //! Column that names, on each row, the summary table the row goes to.
 constexpr const char* kTableSlot = "Tabla del resumen";
 
-//! The summary table of each row, numbered type by type and level by level
-//! (INVA N1 is 0, BRAFO N4 is 11); empty for a row of another type or level.
-Column table_slots(const Table& rows) {
-  const Column& types = rows[kTipoInventario];
-  const Column& levels = rows[kNT];
-  const std::array<Cell, kInventoryTypes.size()> type_cells = {
-      Cell(kInventoryTypes[0]), Cell(kInventoryTypes[1]), Cell(kInventoryTypes[2])};
-  Column slots(rows.rows());
-  for (std::size_t row = 0; row < rows.rows(); ++row) {
-    const auto level = whole_value(levels[row]);
-    if (!level || *level < kSummaryLevels.front() || *level > kSummaryLevels.back()) continue;
-    for (std::size_t type = 0; type < type_cells.size(); ++type) {
-      if (!equal(types[row], type_cells[type])) continue;
-      slots[row] = Cell::integer(static_cast<std::int64_t>(type * kSummaryLevels.size()) +
-                                 (*level - kSummaryLevels.front()));
-      break;
-    }
-  }
-  return slots;
-}
-
 //! Adds the rows of each type and level into its summary table, type by type
 //! and level by level. One group sum by table, category and year serves all
 //! twelve: its groups of one table are that table's sums by category and year.
 void add_by_type_and_level(Summary& summary, Table rows) {
+  const Mask summed = summed_rows(rows);
+  refuse_texts(rows, summed, kValorReconocido);
+  rows = rows.filter(summed);
   rows.set(kTableSlot, table_slots(rows));
   const Table sums = group_sum(rows, {kTableSlot, kCategoria, kAnoEntrada}, kValorReconocido);
   const Column& slots = sums.column(0);
@@ -156,7 +146,6 @@ void sum_sheet(const std::string& name, Table& sheet, Summary& summary,
     return;
   }
   sheet.require({kAnoEntrada});
-  sheet.require_numbers(kValorReconocido);
   add_by_type_and_level(summary, std::move(rows));
 }
 

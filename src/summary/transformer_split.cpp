@@ -6,7 +6,9 @@
 // at "Nivel baja 1" with the secondary share of the value, the second at
 // "Nivel baja 2" with the tertiary share. The other rows come first, in sheet
 // order (an empty level among them), then the parts, transformer by
-// transformer. An empty share or level gives a part that adds nothing.
+// transformer. An empty share or level gives a part that adds nothing. Only a
+// part that reaches a table needs its value and share to be numbers; the
+// shares of a row that is not split are never read.
 #include "reference/names.hpp"
 #include "summary/steps.hpp"
 
@@ -20,9 +22,6 @@ Table split_three_winding_transformers(Table sheet) {
 
   sheet.require(
       {kValorReconocido, kNivelBaja1, kNivelBaja2, kFactorSecundarioVerif, kFactorTerciarioVerif});
-  for (const char* column : {kValorReconocido, kFactorSecundarioVerif, kFactorTerciarioVerif}) {
-    sheet.require_numbers(column);
-  }
 
   // Each transformer twice in a row: secondary part, then tertiary part.
   std::vector<std::size_t> twice;
@@ -42,8 +41,24 @@ Table split_three_winding_transformers(Table sheet) {
     level[row] = tertiary_level[row];
     share[row] = tertiary_share[row];
   }
-  parts.set(kValorReconocido, parts[kValorReconocido] * share);
   parts.set(kNT, std::move(level));
+
+  // A part that reaches a table needs a value and a share that are numbers; a
+  // reviewer's note on a part that reaches none is left alone.
+  const Mask summed = summed_rows(parts);
+  Mask secondary(parts.rows(), 0);
+  for (std::size_t row = 0; row < parts.rows(); row += 2)
+    secondary[row] = 1;
+  refuse_texts(parts, summed, kValorReconocido);
+  refuse_texts(parts, summed & secondary, kFactorSecundarioVerif);
+  refuse_texts(parts, summed & !secondary, kFactorTerciarioVerif);
+  const Column& value = parts[kValorReconocido];
+  Column part_value(parts.rows());
+  for (std::size_t row = 0; row < parts.rows(); ++row) {
+    if (value[row].is_text() || share[row].is_text()) continue;  // reaches no table
+    part_value[row] = multiply(value[row], share[row]);
+  }
+  parts.set(kValorReconocido, std::move(part_value));
 
   return stack(sheet.filter(!three_winding), parts);
 }

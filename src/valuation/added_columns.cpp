@@ -153,7 +153,10 @@ std::string inventory_message(const std::vector<SheetClashes>& sheets, const std
 
 std::string listas_message(const std::vector<std::string>& columns, const Workbook& listas) {
   const bool one = columns.size() == 1;
-  return ErrorPlace().workbook("Listas", listas.file_name()).sheet(kListasTransformers).sheet_text() +
+  return ErrorPlace()
+             .workbook("Listas", listas.file_name())
+             .sheet(kListasTransformers)
+             .sheet_text() +
          (one ? " tiene la columna " : " tiene las columnas ") + quoted_list(columns) +
          ", que también tiene la hoja " + quoted(kHojaUCSE) +
          " al valorarse: las columnas de esa hoja de Listas pasan con la lista de "

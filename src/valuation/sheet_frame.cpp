@@ -8,6 +8,7 @@
 #include "valuation/checks.hpp"
 #include "valuation/cleaning.hpp"
 #include "valuation/cross_reference.hpp"
+#include "valuation/infinite_values.hpp"
 #include "valuation/residual_value.hpp"
 
 namespace brae::valuation {
@@ -90,6 +91,7 @@ Table value_sheet(const Table& rows, RunState& state, const SheetRule& rule) {
   Table valued = get_BRAFO_val(df, sheet, state.BRA0_base_year);
   // A valued sheet is named by texts, whatever the upload's header cells were.
   valued.names_as_text();
+  warn_of_infinite_values(valued, state.out);
   if (steps.after_residual) steps.after_residual(valued, state);
   return valued;
 }

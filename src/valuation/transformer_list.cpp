@@ -40,16 +40,7 @@ ErrorPlace listas_sheet_place() {
 // fractional part, a text of digits gives its number.
 Cell whole_level(const Table& listed, std::size_t row) {
   const Cell& nt = listed[kNT][row];
-  if (const auto whole = whole_part(nt)) return Cell::integer(*whole);
-  if (nt.is_text()) {
-    std::string_view text = nt.as_text();
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    const Cell number = numeric(Cell(text));
-    if (is_digit_text(text) && number.is_int()) {
-      return Cell::integer(negative ? -number.as_int() : number.as_int());
-    }
-  }
+  if (const auto whole = whole_number_of(nt)) return Cell::integer(*whole);
   ErrorPlace place = listas_sheet_place().column(kNT).row(listed, row);
   if (nt.empty()) throw place.error("falta el nivel del transformador");
   throw place.value(nt).error("no es un número entero (el nivel del transformador)");

@@ -79,8 +79,15 @@ TEST(SubstationLevels, TakesTwoToFourWithFiveAsFourHighestFirst) {
     std::vector<Cell> levels;
     std::vector<std::int64_t> nt_values;
   } cases[] = {
-      {{4, 5, 3, 1, 10}, {4, 3}},  {{2.0, kEmpty, 3.0, 2.0}, {3, 2}}, {{5, 5}, {4}},
-      {{1, 0, 6, 10, kEmpty}, {}}, {{2, 3, 4, 5, 6}, {4, 3, 2}},
+      {{4, 5, 3, 1, 10}, {4, 3}},
+      {{2.0, kEmpty, 3.0, 2.0}, {3, 2}},
+      {{5, 5}, {4}},
+      {{1, 0, 6, 10, kEmpty}, {}},
+      {{2, 3, 4, 5, 6}, {4, 3, 2}},
+      // Read as whole numbers: a fraction loses its decimals, a text of digits
+      // gives its number.
+      {{2.5, "3", 4.9}, {4, 3, 2}},
+      {{"5", "-3", 1.99}, {4}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.levels));
@@ -92,11 +99,11 @@ TEST(SubstationLevels, TakesTwoToFourWithFiveAsFourHighestFirst) {
   }
 }
 
-TEST(SubstationLevels, LevelThatIsNotAWholeNumberNamesSheetRowAndValue) {
+TEST(SubstationLevels, LevelThatIsNoWholeNumberNamesSheetRowAndValue) {
   static const struct {
     Cell bad;
     const char* shown;
-  } cases[] = {{"N3", "N3"}, {3.5, "3.5"}, {"4", "4"}};
+  } cases[] = {{"N3", "N3"}, {"3.0", "3.0"}, {"-", "-"}, {HUGE_VAL, "inf"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     Table sheet("formato6_UC_SE");

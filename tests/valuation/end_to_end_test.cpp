@@ -172,6 +172,42 @@ TEST_F(ModuleOneFiles, CommandWritesTheSameWorkbookTwiceAndLeavesItsInputsAsThey
   EXPECT_EQ(read_file(dir_ / "OPERADOR_inventario.xlsx"), inventory_bytes);
 }
 
+// Every file module 1 writes can be summarised: an infinite value (a BRAFO
+// transformer of category 0 that left operation before it entered) is written
+// as the text "inf", announced by a warning, and read back by the summary.
+TEST_F(ModuleOneFiles, TheSummaryTakesAnInfiniteValueModuleOneWrote) {
+  ASSERT_TRUE(fs::exists(BRAE_BINARY)) << "build the program first: " << BRAE_BINARY;
+  Workbook inventory = small_operator::small_inventory();
+  inventory.sheet("formato11_trafos_N1")
+      .add_row({"BRAFO", 1103, "N1T0", Cell(), 2015, 2012, 1, 1, 0});
+  xlsx::write_workbook_file(inventory, dir_ / "OPERADOR_infinito.xlsx");
+
+  ASSERT_EQ(valorar(dir_ / "valorado.xlsx", dir_ / "OPERADOR_infinito.xlsx"), 0)
+      << read_file(dir_ / "stderr.txt");
+  EXPECT_NE(read_file(dir_ / "stdout.txt")
+                .find("Hoja a procesar -----> formato11_trafos_N1\nAdvertencia: 1 fila con "
+                      "valores infinitos en la hoja formato11_trafos_N1 (IUA ajustado: 1103), que "
+                      "el archivo guarda como el texto \"inf\" o \"-inf\".\n"),
+            std::string::npos)
+      << read_file(dir_ / "stdout.txt");
+  const Table valued =
+      xlsx::read_workbook_file(dir_ / "valorado.xlsx").sheet("formato11_trafos_N1");
+  EXPECT_EQ(valued.at(2, "IUA ajustado"), Cell("1103"));
+  EXPECT_EQ(valued.at(2, "ValorReconocido"), Cell("inf"));
+
+  const std::string command =
+      std::string("'") + BRAE_BINARY + "' resumir --inventario '" +
+      (dir_ / "valorado.xlsx").string() + "' --salida '" + (dir_ / "resumen.xlsx").string() +
+      "' > '" + (dir_ / "stdout.txt").string() + "' 2> '" + (dir_ / "stderr.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(dir_ / "stderr.txt");
+  // Dated by its exit year 2012, a column of its own, at category 0 of BRAFO N1.
+  const Table summary = xlsx::read_workbook_file(dir_ / "resumen.xlsx").sheet("BRAFO_N1");
+  ASSERT_EQ(summary.at(0, "Categoria"), Cell(0));
+  EXPECT_EQ(summary.at(0, "2012"), Cell("inf"));
+  EXPECT_TRUE(summary.name_is_number(summary.position("2012")));
+}
+
 TEST_F(ModuleOneFiles, FailingCommandReportsTheErrorAndWritesNothing) {
   ASSERT_TRUE(fs::exists(BRAE_BINARY)) << "build the program first: " << BRAE_BINARY;
   Workbook broken = small_operator::small_inventory();

@@ -28,9 +28,15 @@ inline const std::vector<std::string>& catalogue_columns() {
 // Chapter 14: UC code, installed value (as written), installation cost, category.
 inline const std::vector<std::vector<std::string>>& catalogue14_rows() {
   static const std::vector<std::vector<std::string>> rows = {
-      {"N2C1", "", "80", "2"},    {"N3C2", "", "120.5", "2"},        {"N2Q1", "1.500,25", "", "9"},
-      {"N3E1", "2.000", "", "5"}, {"N4E7", "12.345.678,9", "", "5"}, {"N1T1", "4.100", "", "11"},
+      {"N2C1", "", "80", "2"},
+      {"N3C2", "", "120.5", "2"},
+      {"N2Q1", "1.500,25", "", "9"},
+      {"N3E1", "2.000", "", "5"},
+      {"N4E7", "12.345.678,9", "", "5"},
+      {"N1T1", "4.100", "", "11"},
       {"N1R1", "900", "", "12"},
+      // A unit of category 0, whose useful life is 0.
+      {"N1T0", "1.000", "", "0"},
   };
   return rows;
 }
