@@ -42,8 +42,7 @@ Column table_slots(const Table& rows) {
 
 Mask summed_rows(const Table& rows) {
   if (!rows.has(kCategoria) || !rows.has(kAnoEntrada)) return Mask(rows.rows(), 0);
-  return not_empty(table_slots(rows)) & not_empty(rows[kCategoria]) &
-         not_empty(rows[kAnoEntrada]);
+  return not_empty(table_slots(rows)) & not_empty(rows[kCategoria]) & not_empty(rows[kAnoEntrada]);
 }
 
 void refuse_texts(const Table& rows, const Mask& summed, std::string_view column) {

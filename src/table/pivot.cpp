@@ -11,6 +11,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "table/error_place.hpp"
 #include "table/row_groups.hpp"
 #include "table/row_keys.hpp"
 #include "table/table.hpp"
@@ -29,13 +30,17 @@ struct Accumulator {
   Cell value;
   std::int64_t non_empty = 0;
   bool seen = false;
+  //! Of a maximum or minimum: the row whose cell was taken first. Every cell
+  //! taken since is of its kind, or the group would have been refused.
+  std::size_t first_row = 0;
 
-  void take(const Cell& c, Aggregate aggregate) {
+  //! False for a maximum or minimum over a number and a text.
+  bool take(const Cell& c, Aggregate aggregate, std::size_t row) {
     if (!seen) {
       seen = true;
       if (aggregate == Aggregate::Sum) value = Cell(0);
     }
-    if (c.empty()) return;
+    if (c.empty()) return true;
     ++non_empty;
     switch (aggregate) {
       case Aggregate::Count:
@@ -51,14 +56,14 @@ struct Accumulator {
       case Aggregate::Min:
         if (value.empty()) {
           value = c;
+          first_row = row;
           break;
         }
-        if (value.is_text() != c.is_text()) {
-          throw Error("no se puede tomar el máximo o el mínimo de números y textos juntos");
-        }
+        if (value.is_text() != c.is_text()) return false;
         if (aggregate == Aggregate::Max ? less(value, c) : less(c, value)) value = c;
         break;
     }
+    return true;
   }
 
   Cell result(Aggregate aggregate) const {
@@ -66,6 +71,24 @@ struct Accumulator {
     return value;
   }
 };
+
+// A group of numbers and texts has no maximum or minimum: the error names a
+// text of it, by the row's asset or worksheet row.
+[[noreturn]] void refuse_numbers_and_texts(const Table& table, const PivotSettings& settings,
+                                           const Accumulator& group, std::size_t row) {
+  const Column& values = table[settings.values];
+  const std::size_t text_row = values[row].is_text() ? row : group.first_row;
+  ErrorPlace place = ErrorPlace().sheet(table.name()).column(settings.values);
+  if (settings.row_names && table.has(*settings.row_names)) {
+    place.asset(table[*settings.row_names][text_row]);
+  } else {
+    place.row(table, text_row);
+  }
+  const char* of = settings.aggregate == Aggregate::Max ? "el máximo" : "el mínimo";
+  throw place.value(values[text_row])
+      .error("es un texto entre los números de su grupo, y no se puede tomar " + std::string(of) +
+             " de números y textos juntos");
+}
 
 }  // namespace
 
@@ -101,7 +124,9 @@ Table pivot(const Table& table, const PivotSettings& settings) {
   };
   for (std::size_t r = 0; r < n; ++r) {
     if (skipped(r)) continue;
-    cell_of(index_group[r], spread_group[r]).take(values[r], settings.aggregate);
+    Accumulator& group = cell_of(index_group[r], spread_group[r]);
+    if (!group.take(values[r], settings.aggregate, r))
+      refuse_numbers_and_texts(table, settings, group, r);
   }
 
   // Results; empty ones dropped.

@@ -216,12 +216,18 @@ struct PivotSettings {
   std::optional<std::string> spread;
   //! Value of absent combinations; without one they stay empty.
   std::optional<Cell> fill;
+  //! The column whose cell names a row in errors (its asset, "IUA ajustado"),
+  //! for a table whose labels no longer give worksheet rows; without one, a row
+  //! is named by the worksheet row of its label.
+  std::optional<std::string> row_names;
 };
 
 //! Pivot: rows with an empty index or spread value are dropped; a row per index
 //! combination, ascending, index columns first; empty group results dropped
 //! (count counts non-empty values); absent combinations get the fill value.
-//! Relabelled 0..n-1.
+//! Relabelled 0..n-1. A maximum or minimum over a group that holds numbers and
+//! texts is an Error naming the sheet, the values column, a text's row and
+//! value.
 Table pivot(const Table& table, const PivotSettings& settings);
 //! The given columns of a pivot's result, in that order. A pivot of no rows may
 //! come without its spread columns; it then gives these columns and no rows.

@@ -92,6 +92,7 @@ Table place_control_houses(Table df) {
   settings.index = {kTipoInventario, kIUS};
   settings.values = kNT;
   settings.aggregate = Aggregate::Max;
+  settings.row_names = kIUAAjustado;
   Table levels = pivot_columns(pivot(df.filter(levelled), settings), {kTipoInventario, kIUS, kNT});
   levels.rename({{kNT, kSubstationLevel}});
   const Table per_row = left_join(df.select({kTipoInventario, kIUS}), levels,
@@ -112,14 +113,19 @@ Table flag_general_area(Table df, const Workbook& listas, std::string_view inven
   Table listed_houses(kListasControlHouses);
   listed_houses.set(kIUS, listas_four_digit_IUS(listas, kListasControlHouses, listed));
   listed_houses.set(kAnoEntrada, listed[kAnoEntrada]);
-  const Table sheet_houses = df.filter(control_house_rows(df)).select({kIUS, kAnoEntrada});
-  const Table houses =
-      deduplicate(stack(listed_houses, sheet_houses), {kIUS, kAnoEntrada}, Keep::First);
+  // The sheet's houses keep their asset, which names a year given as text (the
+  // Listas sheet's years are numbers).
+  std::vector<std::string> house_columns = {kIUS, kAnoEntrada};
+  if (df.has(kIUAAjustado)) house_columns.push_back(kIUAAjustado);
+  const Table sheet_houses = df.filter(control_house_rows(df)).select(house_columns);
+  Table houses = deduplicate(stack(listed_houses, sheet_houses), {kIUS, kAnoEntrada}, Keep::First);
+  houses.set_name(kHojaUCSE);
 
   PivotSettings settings;
   settings.index = {kIUS};
   settings.values = kAnoEntrada;
   settings.aggregate = Aggregate::Min;
+  settings.row_names = kIUAAjustado;
   Table earliest = pivot_columns(pivot(houses, settings), {kIUS, kAnoEntrada});
   earliest.rename({{kAnoEntrada, kEarliestYear}});
   Table flags =

@@ -117,6 +117,7 @@ Table value_lineas(const Table& rows, RunState& state) {
                 .cost = kValorInstalado,
                 .quantity = kCantidad},
       .steps = {.rows_as_read = refuse_unreadable_lines,
+                .rows_as_read_at_join = true,
                 .before_cross_reference = factor44_of_one,
                 .after_join = join_line_table,
                 .before_check = underground_44kV_factor,

@@ -77,7 +77,10 @@ void set_category_factors(Table& brafo, std::string_view sheet) {
                              std::pair{reference::CRA(key, nt), reference::VU(key)})
                     .first;
       } catch (const Error& error) {
-        throw Error(brafo_row(sheet, brafo, row).where() + ": " + error.what());
+        // The level and category come from the UC code: name it.
+        const Cell& code = brafo.at(row, kUnidadConstructiva);
+        throw Error(brafo_row(sheet, brafo, row).where() + ", unidad constructiva \"" +
+                    plain_text(code) + "\": " + error.what());
       }
     }
     cra[row] = found->second.first;

@@ -1,6 +1,9 @@
 // The frame of the sheet rules; see sheet_frame.hpp.
 #include "valuation/sheet_frame.hpp"
 
+#include <exception>
+#include <functional>
+
 #include "reference/catalogues.hpp"
 #include "reference/names.hpp"
 #include "table/error.hpp"
@@ -58,14 +61,32 @@ Table cross_referenced_and_joined(const Table& rows, RunState& state, const Shee
                                  state.inventory_file);
 }
 
+// The error of a check on the rows as read, to be raised when the step that
+// reads those cells comes.
+std::exception_ptr found_on_the_rows_as_read(const std::function<void()>& check) {
+  try {
+    check();
+  } catch (const Error&) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+void raise(const std::exception_ptr& error) {
+  if (error) std::rethrow_exception(error);
+}
+
 }  // namespace
 
 Table value_sheet(const Table& rows, RunState& state, const SheetRule& rule) {
   const std::string sheet(rule.sheet);
   if (rows.rows() == 0) return Table(sheet);
   const SheetSteps& steps = rule.steps;
-  refuse_texts_as_read(rows, rule.read_as_is, rule.read_as_is_brafo);
-  if (steps.rows_as_read) steps.rows_as_read(rows);
+  const std::exception_ptr texts_as_read = found_on_the_rows_as_read(
+      [&] { refuse_texts_as_read(rows, rule.read_as_is, rule.read_as_is_brafo); });
+  const std::exception_ptr rows_as_read = found_on_the_rows_as_read([&] {
+    if (steps.rows_as_read) steps.rows_as_read(rows);
+  });
 
   Table df;
   if (steps.before_cross_reference) {
@@ -77,9 +98,12 @@ Table value_sheet(const Table& rows, RunState& state, const SheetRule& rule) {
     df = cross_referenced_and_joined(rows, state, rule);
   }
   df.set_name(sheet);
+  if (steps.rows_as_read_at_join) raise(rows_as_read);
   if (steps.after_join) steps.after_join(df, state);
 
   clean_cols(df, rule.cleaned, sheet, state.out);
+  raise(texts_as_read);
+  if (!steps.rows_as_read_at_join) raise(rows_as_read);
   if (steps.before_check) steps.before_check(df);
   rule.check(df);
   if (rule.level) df.set(kNT, unit_level(df[kUnidadConstructiva], *rule.level));

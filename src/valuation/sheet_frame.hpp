@@ -26,8 +26,12 @@ enum class CatalogueJoin { AfterCrossReference, BeforeCrossReference };
 //! A sheet's own steps, each at its point of the frame; most sheets have none.
 struct SheetSteps {
   //! On the rows as read, before anything else: refuse what a later step would
-  //! read wrongly, while the error can still name the worksheet row.
+  //! read wrongly, while the error can still name the worksheet row. The error
+  //! ends the run when the step that reads those cells comes, so that the lines
+  //! of the steps before it are printed first: after the cleaning, or, with
+  //! `rows_as_read_at_join`, before `after_join`.
   void (*rows_as_read)(const Table& rows) = nullptr;
+  bool rows_as_read_at_join = false;
   //! On a copy of the rows, before the cross-reference.
   void (*before_cross_reference)(Table& rows) = nullptr;
   //! After the cross-reference and the catalogue join, before cleaning.
@@ -56,7 +60,9 @@ struct SheetRule {
   //! "ValorReconocido" of every row, BRAFO rows included.
   ValueFormula value = {};
   //! Operands used as read (not cleaned) on every row, and on BRAFO rows only:
-  //! a text there is refused on the rows as read, naming the worksheet row.
+  //! a text there is found on the rows as read, naming the worksheet row, and
+  //! refused after the cleaning (the check function and the residual value read
+  //! them).
   std::vector<std::string> read_as_is = {};
   std::vector<std::string> read_as_is_brafo = {};
   SheetSteps steps = {};

@@ -22,13 +22,13 @@ using testing::kEmpty;
 using testing::make_table;
 using testing::summary_cell;
 
-const std::vector<std::string> kColumns = {"Tipo Inventario", "IUA ajustado", "NT", "Categoria",
-                                           "Año entrada operación", "ValorReconocido"};
+const std::vector<std::string> kColumns = {
+    "Tipo Inventario", "IUA ajustado",          "NT",
+    "Categoria",       "Año entrada operación", "ValorReconocido"};
 const std::vector<std::string> kTransformerColumns = {
-    "Tipo Inventario",      "IUA ajustado",          "NT",
-    "Categoria",            "Año entrada operación", "Nivel baja 1",
-    "Nivel baja 2",         "FactorSecundarioVerif", "FactorTerciarioVerif",
-    "ValorReconocido"};
+    "Tipo Inventario",       "IUA ajustado",   "NT",           "Categoria",
+    "Año entrada operación", "Nivel baja 1",   "Nivel baja 2", "FactorSecundarioVerif",
+    "FactorTerciarioVerif",  "ValorReconocido"};
 
 Workbook empty_inventory() {
   Workbook dfs("OR_revisado.xlsx");
@@ -101,7 +101,9 @@ TEST(ReviewedEdits, ANoteIsRefusedOnlyWhereItWouldBeSummed) {
        0},
       {"a control centre noted on a row of another type",
        {{"formato6_UC_SE", kColumns, {{"INVA", "S-1", 2, 3, 2020, 0}}},
-        {"formato10_CC", kColumns, {{"INVA", "C-1", 0, 10, 2020, 8}, {"otro", "C-2", 0, 10, 2020, "?"}}}},
+        {"formato10_CC",
+         kColumns,
+         {{"INVA", "C-1", 0, 10, 2020, 8}, {"otro", "C-2", 0, 10, 2020, "?"}}}},
        "",
        0},
       {"a control centre noted on a spread row",
@@ -110,7 +112,9 @@ TEST(ReviewedEdits, ANoteIsRefusedOnlyWhereItWouldBeSummed) {
        "hoja \"formato10_CC\", columna \"ValorReconocido\", fila 2, activo \"C-1\", el valor \"?\"",
        0},
       {"a substation level that is no whole number",
-       {{"formato6_UC_SE", kColumns, {{"INVA", "S-1", 2, 3, 2020, 0}, {"INVA", "S-2", "N3", 3, 2020, 0}}}},
+       {{"formato6_UC_SE",
+         kColumns,
+         {{"INVA", "S-1", 2, 3, 2020, 0}, {"INVA", "S-2", "N3", 3, 2020, 0}}}},
        "hoja \"formato6_UC_SE\", columna \"NT\", fila 3, activo \"S-2\", el valor \"N3\" no es un "
        "nivel de tensión entero",
        0},
@@ -135,11 +139,10 @@ TEST(ReviewedEdits, ANoteIsRefusedOnlyWhereItWouldBeSummed) {
 
 TEST(ReviewedEdits, SubstationLevelsReadAsWholeNumbersSpreadTheControlCentres) {
   Workbook dfs = empty_inventory();
-  dfs.add("formato6_UC_SE", make_table("formato6_UC_SE", kColumns,
-                                       {{"INVA", "S-1", 2.5, 3, 2020, 0},
-                                        {"INVA", "S-2", "3", 3, 2020, 0}}));
-  dfs.add("formato10_CC",
-          make_table("formato10_CC", kColumns, {{"INVA", "C-1", 0, 10, 2020, 8}}));
+  dfs.add("formato6_UC_SE",
+          make_table("formato6_UC_SE", kColumns,
+                     {{"INVA", "S-1", 2.5, 3, 2020, 0}, {"INVA", "S-2", "3", 3, 2020, 0}}));
+  dfs.add("formato10_CC", make_table("formato10_CC", kColumns, {{"INVA", "C-1", 0, 10, 2020, 8}}));
   std::ostringstream out;
   const Summary summary = sum_inv_val(dfs, out);
   // Levels 3 and 2: the control centre's 8 in halves.

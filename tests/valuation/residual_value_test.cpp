@@ -216,8 +216,11 @@ TEST(ResidualValue, ErrorsNameTheSheetTheRowAndTheValue) {
     Cell categoria, nt_uc;
     const char* message;
   } cases[] = {
-      {"category outside the table", 13, 4, "13"},
-      {"level the category lacks, new asset", 1, 0, "formato9_UC_equipos_SE"},
+      // A failed lookup names the UC code its category and level come from.
+      {"category outside the table", 13, 4,
+       "activo \"id\", unidad constructiva \"N2E1\": la tabla CRA no tiene la categoría \"13\""},
+      {"level the category lacks, new asset", 1, 0,
+       "activo \"id\", unidad constructiva \"N2E1\": la tabla CRA no tiene el nivel 0"},
       {"category in letters", "cinco", 4,
        "columna \"Categoria\", activo \"id\", el valor \"cinco\" no es un número"},
       {"level in letters", 5, "X",
