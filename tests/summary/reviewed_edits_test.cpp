@@ -31,10 +31,7 @@ const std::vector<std::string> kTransformerColumns = {
     "FactorTerciarioVerif",  "ValorReconocido"};
 
 Workbook empty_inventory() {
-  Workbook dfs("OR_revisado.xlsx");
-  for (const std::string& sheet : reference::format_inv())
-    dfs.add(sheet, Table(sheet, kColumns));
-  return dfs;
+  return testing::inventory_without_rows("OR_revisado.xlsx", kColumns);
 }
 
 struct Sheet {

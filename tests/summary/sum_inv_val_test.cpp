@@ -25,10 +25,7 @@ const std::vector<std::string> kUnitColumns = {"Tipo Inventario", "NT", "Categor
 
 //! A valued inventory whose eleven sheets have columns and no rows.
 Workbook empty_inventory() {
-  Workbook dfs("OR_inventario.xlsx");
-  for (const std::string& sheet : reference::format_inv())
-    dfs.add(sheet, Table(sheet, kUnitColumns));
-  return dfs;
+  return testing::inventory_without_rows("OR_inventario.xlsx", kUnitColumns);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

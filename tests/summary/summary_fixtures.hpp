@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "table/table.hpp"
+#include "reference/parameters.hpp"
+#include "table/workbook.hpp"
 
 namespace brae {
 //! Failing comparisons print the cell's plain text.
@@ -27,6 +28,15 @@ inline Table make_table(const std::string& name, const std::vector<std::string>&
   for (const auto& row : rows)
     table.add_row(row);
   return table;
+}
+
+//! A valued inventory named `file` whose eleven sheets have `columns` and no rows.
+inline Workbook inventory_without_rows(const std::string& file,
+                                       const std::vector<std::string>& columns) {
+  Workbook dfs(file);
+  for (const std::string& sheet : reference::format_inv())
+    dfs.add(sheet, Table(sheet, columns));
+  return dfs;
 }
 
 //! The cell of a summary table at a category and column; fails the test when

@@ -63,15 +63,13 @@ TEST(Messages, CleaningWarningsComeBeforeTheFailureOfALaterStep) {
     const char* warning;  // the sheet's cleaning line, printed before the failure
     const char* message;
   } cases[] = {
-      {"a text RPP of a BRAFO row",
-       false,
+      {"a text RPP of a BRAFO row", false,
        [](Workbook& w) { set_cell(w, "formato12_redes_N1", 1, "RPP", Cell("alto")); },
        "Advertencia: 1 valores no numéricos encontrados en la columna Longitud, de la hoja "
        "formato12_redes_N1.",
        "en la hoja \"formato12_redes_N1\", columna \"RPP\", fila 3, el valor \"alto\" no es un "
        "número"},
-      {"a text ActivoReconocido",
-       false,
+      {"a text ActivoReconocido", false,
        [](Workbook& w) {
          set_cell(w, "formato8_UC_eq_linea", 0, "ActivoReconocido", Cell("sí"));
          set_cell(w, "formato8_UC_eq_linea", 0, "Cantidad", Cell("dos"));
@@ -80,8 +78,7 @@ TEST(Messages, CleaningWarningsComeBeforeTheFailureOfALaterStep) {
        "formato8_UC_eq_linea.",
        "en la hoja \"formato8_UC_eq_linea\", columna \"ActivoReconocido\", fila 2, el valor "
        "\"sí\" no es un número"},
-      {"a substation identifier in letters",
-       true,
+      {"a substation identifier in letters", true,
        [](Workbook& w) {
          set_cell(w, "formato6_UC_SE", 1, "IUS", Cell("SE-1"));
          set_cell(w, "formato6_UC_SE", 1, "Porcentaje uso", Cell("todo"));
@@ -109,8 +106,11 @@ TEST(Messages, AGroupMaximumOrMinimumOverNumbersAndTextsNamesTheCell) {
     const char* message;
   } cases[] = {
       {"a transformer's low level given as a text: the level of its bay",
-       [](Workbook& w) { set_cell(w, "formato4_UC_transformadores", 0, "Nivel baja 1", Cell("3")); },
-       "en la hoja \"formato6_UC_SE\", columna \"NT\", activo \"bahía\", el valor \"3\" es un texto "
+       [](Workbook& w) {
+         set_cell(w, "formato4_UC_transformadores", 0, "Nivel baja 1", Cell("3"));
+       },
+       "en la hoja \"formato6_UC_SE\", columna \"NT\", activo \"bahía\", el valor \"3\" es un "
+       "texto "
        "entre los números de su grupo, y no se puede tomar el máximo de números y textos juntos"},
       {"a control house's year given as a text",
        [](Workbook& w) {
