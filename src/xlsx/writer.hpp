@@ -1,12 +1,12 @@
 // Writing Tables as xlsx workbooks. One worksheet per table, in order, named as
 // the sheet; row 1 the column names, each a text but for a name the table holds
 // as a number (a header cell read as one), written as that number; numbers as
-// numbers, each reading back as
-// the same double; texts as texts, empty as empty cells; infinite values as the
-// texts "inf" and "-inf". A text longer than a cell holds, or a table larger
-// than a sheet holds, is an Error; nothing damaged is written. The look of the
-// sheets and the file's properties are options; the bytes depend only on the
-// workbook and the options, never on the time of writing.
+// numbers, each reading back as the same double; texts as texts, empty as empty
+// cells; infinite values as the texts "inf" and "-inf". A text longer than a
+// cell holds, or a table larger than a sheet holds, is an Error; nothing damaged
+// is written. The look of the sheets and the file's properties are options; the
+// bytes depend only on the workbook and the options, never on the time of
+// writing.
 #pragma once
 
 #include <filesystem>
