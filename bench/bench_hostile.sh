@@ -38,7 +38,7 @@ cookies=$work/cookies
 (cd "$work" && exec env SECRET_KEY=banco-de-pruebas "$build/valorador" --no-browser --port "$port" \
   >"$work/console.txt" 2>&1) &
 server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
 serving_pid=$(pgrep -P $server -f "valorador" | head -1 || true)
 serving_pid=${serving_pid:-$server}
