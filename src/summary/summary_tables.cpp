@@ -15,6 +15,7 @@
 #include "table/error.hpp"
 #include "table/error_place.hpp"
 #include "table/whole_number.hpp"
+#include "xlsx/limits.hpp"
 
 namespace brae::summary {
 
@@ -27,8 +28,8 @@ constexpr std::int64_t kLastCategory = 12;
 //! The largest summary table: the rows and columns of a worksheet, and a
 //! bound on its cells far above any real summary (13 categories by a few
 //! dozen years) that keeps a table of garbage keys from exhausting memory.
-constexpr std::size_t kMaxSummaryRows = 1048575;
-constexpr std::size_t kMaxSummaryColumns = 16384;
+constexpr std::size_t kMaxSummaryRows = xlsx::kMaxSheetRows - 1;  // row 1 holds the names
+constexpr std::size_t kMaxSummaryColumns = xlsx::kMaxSheetColumns;
 constexpr std::size_t kMaxSummaryCells = 10000000;
 
 //! A whole-valued fraction becomes the whole number, so that 3.0 and 3 file
