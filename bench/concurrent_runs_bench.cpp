@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
       runs.emplace_back([&, c] {
         std::ostringstream console;
         valued[static_cast<std::size_t>(c)] = brae::valuation::value_upload(
-            upload, "ORDEMO_inventario_BRAE.xlsx", inputs, catalogues, console);
+            upload, "ORDEMO_inventario_BRAE.xlsx", inputs, catalogues, console).bytes;
       });
     }
     for (std::thread& run : runs)

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "shell/module_report.hpp"
 #include "shell/program_folders.hpp"
 #include "summary/summary.hpp"
 #include "table/error.hpp"
@@ -13,7 +14,24 @@ namespace brae::shell {
 namespace fs = std::filesystem;
 
 ModuleComputations default_module_computations() {
-  return {valuation::value_upload, summary::summarize_upload};
+  ModuleComputations modules;
+  modules.value_upload = [](std::string_view upload, const std::string& file_name,
+                            const valuation::ReferenceInputs& inputs,
+                            const reference::Catalogues& catalogues, std::ostream& out) {
+    valuation::ValuedUpload valued =
+        valuation::value_upload(upload, file_name, inputs, catalogues, out);
+    ModuleOutput output(std::move(valued.bytes));
+    output.report = valuation_report(valued.totals);
+    return output;
+  };
+  modules.summarize_upload = [](std::string_view upload, const std::string& file_name,
+                                std::ostream& out) {
+    summary::SummarizedUpload summary = summary::summarize_upload(upload, file_name, out);
+    ModuleOutput output(std::move(summary.bytes));
+    output.report = summary_report(summary);
+    return output;
+  };
+  return modules;
 }
 
 std::unique_ptr<Application> create_app(AppOptions options) {

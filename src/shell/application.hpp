@@ -1,7 +1,7 @@
 // The application object: its folders (templates, static files, catalogues),
 // its settings, the keys of its session cookie and tokens, the UC catalogues
-// loaded at start, the two module computations, and the run-time input store
-// once created. One per serving process; the tests build their own with their
+// loaded at start, the two module computations, the last run's reports and
+// the run-time input store once created. One per serving process; the tests build their own with their
 // own settings and folders.
 #pragma once
 
@@ -16,6 +16,8 @@
 
 #include "reference/catalogues.hpp"
 #include "shell/config.hpp"
+#include "shell/report_store.hpp"
+#include "shell/run_report.hpp"
 #include "shell/session.hpp"
 #include "valuation/run_state.hpp"
 
@@ -23,16 +25,25 @@ namespace brae::shell {
 
 class RuntimeStore;
 
+//! What a module computation answers: the xlsx bytes of the download and the
+//! totals of the run's report (the page adds the rest). Made from the bytes
+//! alone, the report holds no totals.
+struct ModuleOutput {
+  ModuleOutput(std::string download = {}) : bytes(std::move(download)) {}  // NOLINT: implicit
+  std::string bytes;
+  RunReport report;
+};
+
 //! The computations behind the two module forms. They get the upload's bytes and
-//! the user's file name and return the xlsx bytes of the download; any failure
-//! is an exception that the page's failure path reports.
+//! the user's file name and return the download with the report's totals; any
+//! failure is an exception that the page's failure path reports.
 struct ModuleComputations {
-  std::function<std::string(std::string_view upload, const std::string& file_name,
-                            const valuation::ReferenceInputs& inputs,
-                            const reference::Catalogues& catalogues, std::ostream& out)>
+  std::function<ModuleOutput(std::string_view upload, const std::string& file_name,
+                             const valuation::ReferenceInputs& inputs,
+                             const reference::Catalogues& catalogues, std::ostream& out)>
       value_upload;
-  std::function<std::string(std::string_view upload, const std::string& file_name,
-                            std::ostream& out)>
+  std::function<ModuleOutput(std::string_view upload, const std::string& file_name,
+                             std::ostream& out)>
       summarize_upload;
 };
 
@@ -53,6 +64,9 @@ struct Application {
   //! Serialises a setup's saving and reading of its files with a summary's
   //! emptying of the upload folder.
   std::mutex upload_folder_mutex;
+
+  //! The last run's report of each recent browser session.
+  ReportStore reports;
 
   std::once_flag runtime_store_created;
   std::shared_ptr<RuntimeStore> runtime_store;

@@ -26,6 +26,11 @@ void check_inputs(const std::vector<NamedFile>& inputs);
 //! anything but a regular file that is none of `inputs`.
 void check_output(const NamedFile& output, const std::vector<NamedFile>& inputs);
 
+//! An Error when two outputs of one command would be one file (the same path,
+//! through another spelling, a link to a folder, or a hard link), so that one
+//! would overwrite the other.
+void check_distinct_outputs(const NamedFile& first, const NamedFile& second);
+
 //! The whole content of a file, held in memory as an uploaded file is.
 std::string read_whole_file(const NamedFile& file);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/commands.hpp"
+#include "shell/json_text.hpp"
 #include "xlsx/reader.hpp"
 
 namespace brae::shell {
@@ -31,42 +32,6 @@ std::vector<std::string> split_sheet_list(const std::string& list) {
     if (comma == std::string::npos) return out;
     start = comma + 1;
   }
-}
-
-// Appends a JSON string; bytes that are not UTF-8 become U+FFFD.
-void append_json_string(std::string_view text, std::string& out) {
-  out.push_back('"');
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
-      ++i;
-    } else if (c < 0x20) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\u00";
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-      ++i;
-    } else if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-    } else {
-      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-      bool valid = length != 0 && c < 0xF5 && i + length <= text.size();
-      for (std::size_t k = 1; valid && k < length; ++k) {
-        valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-      }
-      if (valid) {
-        out.append(text.substr(i, length));
-        i += length;
-      } else {
-        out += "\xEF\xBF\xBD";
-        ++i;
-      }
-    }
-  }
-  out.push_back('"');
 }
 
 void append_json_cell(const Cell& cell, std::string& out) {

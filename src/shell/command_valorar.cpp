@@ -6,7 +6,9 @@
 // its progress lines on standard output: the valued workbook comes in the same
 // look and names the same inputs. It reaches the output only once complete.
 // On any failure the message goes to standard error with the web page's
-// prefix, the exit status is 1 and no output file is written.
+// prefix, the exit status is 1 and no output file is written. A run ends with
+// its report: the file written, its sheets and rows, the totals and the time,
+// also as JSON with --informe.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,7 +17,10 @@
 #include "reference/input_file.hpp"
 #include "shell/catalogues_in_use.hpp"
 #include "shell/command_files.hpp"
+#include "shell/command_report.hpp"
 #include "shell/commands.hpp"
+#include "shell/console_tee.hpp"
+#include "shell/module_report.hpp"
 #include "shell/page.hpp"
 #include "shell/program_folders.hpp"
 #include "valuation/valuation.hpp"
@@ -27,13 +32,19 @@ namespace {
 
 constexpr const char* kValorarUsage =
     "Uso: valorador valorar --bra0 F --listas F --inventario F --salida F [--catalogos DIR]\n"
+    "                       [--informe F.json]\n"
     "  --bra0 F        libro BRA0 del OR\n"
     "  --listas F      libro de Listas del BRA0\n"
     "  --inventario F  inventario BRAE ajustado\n"
     "  --salida F      libro valorado que se escribe (un archivo nuevo o que se sustituye;\n"
     "                  nunca una de las entradas)\n"
     "  --catalogos DIR carpeta con UC_Capitulo14.csv y UC_Capitulo15.csv (por omisión\n"
-    "                  los catálogos en uso: valorador --version dice cuáles)\n";
+    "                  los catálogos en uso: valorador --version dice cuáles)\n"
+    "  --informe F     escribe también el informe de la ejecución en JSON (líneas de la\n"
+    "                  consola, advertencias y totales por hoja; nunca una de las entradas\n"
+    "                  ni la salida)\n"
+    "Al terminar muestra el archivo escrito, sus hojas y filas, los totales de\n"
+    "\"ValorReconocido\" por hoja y tipo de inventario y el tiempo empleado.\n";
 
 void valorar(const CommandLine& line, std::vector<std::string>& files) {
   line.require({"--bra0", "--listas", "--inventario", "--salida"});
@@ -41,15 +52,20 @@ void valorar(const CommandLine& line, std::vector<std::string>& files) {
   const NamedFile listas{"--listas", line.required("--listas")};
   const NamedFile inventory{"--inventario", line.required("--inventario")};
   const NamedFile output{"--salida", line.required("--salida")};
+  const std::optional<NamedFile> report_file = report_output(line);
   files = {inventory.path.filename().string()};
   const std::filesystem::path catalogue_folder =
       line.value("--catalogos").value_or(program_folders().catalogues.string());
   check_inputs({bra0, listas, inventory});
-  check_output(output, {bra0,
-                        listas,
-                        inventory,
-                        {"--catalogos", catalogue_folder / reference::kCatalogue14File},
-                        {"--catalogos", catalogue_folder / reference::kCatalogue15File}});
+  const std::vector<NamedFile> inputs_read = {
+      bra0,
+      listas,
+      inventory,
+      {"--catalogos", catalogue_folder / reference::kCatalogue14File},
+      {"--catalogos", catalogue_folder / reference::kCatalogue15File}};
+  check_output(output, inputs_read);
+  check_report_output(report_file, output, inputs_read);
+  const RunClock clock;
 
   valuation::ReferenceInputs inputs;
   inputs.bra0 = std::make_shared<const Workbook>(xlsx::read_workbook_file(bra0.path));
@@ -58,11 +74,16 @@ void valorar(const CommandLine& line, std::vector<std::string>& files) {
   inputs.listas_file = reference::identify_file(listas.path);
   const reference::Catalogues catalogues = reference::load_catalogues(catalogue_folder);
   const std::string upload = read_whole_file(inventory);
-  const std::string valued = valuation::value_upload(upload, inventory.path.filename().string(),
-                                                     inputs, catalogues, std::cout);
-  xlsx::write_file_atomically(output.path, valued);
-  // Last, where the user looks: which catalogues priced this file.
+  ConsoleTee console(std::cout);
+  valuation::ValuedUpload valued = valuation::value_upload(
+      upload, inventory.path.filename().string(), inputs, catalogues, console);
+  xlsx::write_file_atomically(output.path, valued.bytes);
+  // Which catalogues priced this file, then the report of the run.
   std::cout << catalogues_in_use_line(catalogues.identity) << std::endl;
+  RunReport report = valuation_report(valued.totals);
+  finish_command_report(report, {1, inventory.path.filename().string(), clock.start,
+                                 console.take_lines(), output.path.string(), clock.seconds()},
+                        report_file);
 }
 
 }  // namespace
@@ -70,7 +91,7 @@ void valorar(const CommandLine& line, std::vector<std::string>& files) {
 int run_valorar(const Args& args) {
   return run_command(args, kValorarUsage, kModuleErrorPrefix, [&](std::vector<std::string>& files) {
     valorar(CommandLine(args, {.value_options = {"--bra0", "--listas", "--inventario", "--salida",
-                                                 "--catalogos"}}),
+                                                 "--catalogos", "--informe"}}),
             files);
   });
 }

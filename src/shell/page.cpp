@@ -13,9 +13,11 @@
 #include <system_error>
 #include <typeinfo>
 
+#include "shell/console_tee.hpp"
 #include "shell/failure_reason.hpp"
 #include "shell/forms.hpp"
 #include "shell/housekeeping.hpp"
+#include "shell/module_report.hpp"
 #include "shell/page_view.hpp"
 #include "shell/runtime_store.hpp"
 #include "table/error.hpp"
@@ -143,8 +145,15 @@ PageResponse guarded_module(Application& app, const FormData& form, Session& ses
                             [&] { return action(*file, operator_name); });
 }
 
-PageResponse module1_action(Application& app, const UploadedFile& file,
+//! The session's report of the run becomes the computation's, completed.
+void keep_report(Application& app, Session& session, ModuleOutput& output, RunFacts facts) {
+  complete_report(output.report, std::move(facts));
+  app.reports.keep(session, std::move(output.report));
+}
+
+PageResponse module1_action(Application& app, Session& session, const UploadedFile& file,
                             const std::string& operator_name) {
+  const RunClock clock;
   // The reference workbooks are taken once, here: the run keeps this pair even
   // if a setup replaces them while it works.
   const StoredDataframes dataframes = _ensure_runtime_store(app)->dataframes();
@@ -152,14 +161,22 @@ PageResponse module1_action(Application& app, const UploadedFile& file,
       dataframes.bra0 ? dataframes.bra0 : std::make_shared<const Workbook>(),
       dataframes.listas ? dataframes.listas : std::make_shared<const Workbook>(),
       dataframes.bra0_file, dataframes.listas_file};
-  std::string bytes =
-      app.modules.value_upload(file.data, file.filename, inputs, app.catalogues, *app.console);
-  return download(std::move(bytes), operator_name + kModule1DownloadSuffix);
+  ConsoleTee console(*app.console);
+  ModuleOutput output =
+      app.modules.value_upload(file.data, file.filename, inputs, app.catalogues, console);
+  const std::string download_name = operator_name + kModule1DownloadSuffix;
+  keep_report(app, session, output,
+              {1, file.filename, clock.start, console.take_lines(), download_name,
+               clock.seconds()});
+  return download(std::move(output.bytes), download_name);
 }
 
-PageResponse module2_action(Application& app, const UploadedFile& file,
+PageResponse module2_action(Application& app, Session& session, const UploadedFile& file,
                             const std::string& operator_name) {
-  std::string bytes = app.modules.summarize_upload(file.data, file.filename, *app.console);
+  const RunClock clock;
+  ConsoleTee console(*app.console);
+  ModuleOutput output = app.modules.summarize_upload(file.data, file.filename, console);
+  std::string bytes = std::move(output.bytes);
   {
     std::lock_guard uploads_lock(app.upload_folder_mutex);
     clear_upload_folder(resource_path(app.config.UPLOAD_FOLDER));
@@ -168,7 +185,11 @@ PageResponse module2_action(Application& app, const UploadedFile& file,
   // was started from, which may be the user's home, holding folders of the
   // same name that are none of ours.
   delete_cache_dirs(data_folder(app.config), *app.console);
-  return download(std::move(bytes), operator_name + kModule2DownloadSuffix);
+  const std::string download_name = operator_name + kModule2DownloadSuffix;
+  keep_report(app, session, output,
+              {2, file.filename, clock.start, console.take_lines(), download_name,
+               clock.seconds()});
+  return download(std::move(bytes), download_name);
 }
 
 std::string type_name(const std::exception& error) {
@@ -214,13 +235,13 @@ PageResponse index(Application& app, const PageRequest& request) {
   if (has_submit(request) && module1_form.validate()) {
     return guarded_module(app, *request.form, session, inputs_loaded, "brae_file",
                           [&](const UploadedFile& file, const std::string& operator_name) {
-                            return module1_action(app, file, operator_name);
+                            return module1_action(app, session, file, operator_name);
                           });
   }
   if (has_submit(request) && module2_form.validate()) {
     return guarded_module(app, *request.form, session, inputs_loaded, "brae_rev_file",
                           [&](const UploadedFile& file, const std::string& operator_name) {
-                            return module2_action(app, file, operator_name);
+                            return module2_action(app, session, file, operator_name);
                           });
   }
 

@@ -68,6 +68,10 @@ constexpr const char* kForbiddenMessage =
     "muestra la consola del programa.";
 constexpr const char* kNotFoundTitle = "Página no encontrada";
 constexpr const char* kNotFoundMessage = "La aplicación tiene una sola página.";
+constexpr const char* kNoReportTitle = "Sin informe";
+constexpr const char* kNoReportMessage =
+    "Este navegador no ha ejecutado ningún módulo desde que se inició el programa: el informe "
+    "de una ejecución aparece aquí cuando llega su descarga.";
 constexpr const char* kServerErrorTitle = "Error interno";
 constexpr const char* kServerErrorMessage =
     "Se produjo un error inesperado. El detalle está en la consola del programa. Vuelva a la "
@@ -301,6 +305,21 @@ void Server::install_handlers() {
     Session session = read_session(req.get_header_value("Cookie"), app_.keys);
     const PageResponse page = index(app_, {false, nullptr, &session});
     answer_page(app_, page, session, res);
+  });
+
+  // The last run's report of this browser, as JSON. The browser is known by
+  // its signed cookie, as the page knows it; another browser, or one whose
+  // cookie does not verify, has no report.
+  http.Get("/informe", [this](const httplib::Request& req, httplib::Response& res) {
+    const Session session = read_session(req.get_header_value("Cookie"), app_.keys);
+    const std::shared_ptr<const RunReport> report = app_.reports.last(session);
+    if (!report) {
+      answer_with_page(app_, res, 404, kNoReportTitle, kNoReportMessage);
+      return;
+    }
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_content(report_json(*report), "application/json; charset=utf-8");
   });
 
   http.Post("/", [this](const httplib::Request& req, httplib::Response& res,

@@ -6,8 +6,6 @@
 // Values to spread with no substation level to spread them over (no
 // substation rows, or none at level 2 to 5) end the run: leaving them out
 // would make the summary silently short.
-#include <algorithm>
-
 #include "reference/names.hpp"
 #include "summary/steps.hpp"
 #include "table/error.hpp"
@@ -17,29 +15,18 @@ namespace brae::summary {
 
 using namespace reference::names;
 
-namespace {
-
-bool is_summed_type(const Cell& type) {
-  return std::any_of(kInventoryTypes.begin(), kInventoryTypes.end(),
-                     [&](const char* summed) { return equal(type, Cell(summed)); });
-}
-
-}  // namespace
-
 Table spread_control_centres(const Table& sheet, const std::optional<SubstationLevels>& levels) {
   sheet.require({kTipoInventario, kAnoEntrada, kValorReconocido});
   // Only the rows of the three types with a year reach a table; the values of
   // the others are never read.
-  Mask spread_rows = not_empty(sheet[kAnoEntrada]);
-  const Column& row_types = sheet[kTipoInventario];
-  for (std::size_t row = 0; row < spread_rows.size(); ++row)
-    spread_rows[row] = spread_rows[row] && is_summed_type(row_types[row]);
-  refuse_texts(sheet, spread_rows, kValorReconocido);
+  const Mask to_spread = spread_rows(sheet);
+  refuse_texts(sheet, to_spread, kValorReconocido);
 
-  Table spread(sheet.name(), {kTipoInventario, kAnoEntrada, kNT, kValorReconocido, kCategoria});
+  Table spread(sheet.name(),
+                      {kTipoInventario, kAnoEntrada, kNT, kValorReconocido, kCategoria});
   // Ascending by type, then year.
   const Table groups =
-      group_sum(sheet.filter(spread_rows), {kTipoInventario, kAnoEntrada}, kValorReconocido);
+      group_sum(sheet.filter(to_spread), {kTipoInventario, kAnoEntrada}, kValorReconocido);
   if (groups.rows() == 0) return spread;
 
   const Column& types = groups.column(0);
@@ -64,6 +51,14 @@ Table spread_control_centres(const Table& sheet, const std::optional<SubstationL
                       Cell::integer(kControlCentreCategory)});
     }
   }
+  return spread;
+}
+
+Mask spread_rows(const Table& sheet) {
+  Mask spread = not_empty(sheet[kAnoEntrada]);
+  const Column& types = sheet[kTipoInventario];
+  for (std::size_t row = 0; row < spread.size(); ++row)
+    spread[row] = spread[row] && is_summed_type(types[row]);
   return spread;
 }
 

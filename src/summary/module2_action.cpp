@@ -2,7 +2,9 @@
 // from the upload in memory, summed and written as the summary workbook. The
 // housekeeping around it (upload folder, cache directories) and the download
 // are the caller's, so the command line runs the same code without touching
-// the upload folder.
+// the upload folder. It also returns the totals and the reconciliation of the
+// run's report.
+#include "summary/reconciliation.hpp"
 #include "summary/steps.hpp"
 #include "summary/summary.hpp"
 #include "xlsx/reader.hpp"
@@ -10,14 +12,19 @@
 
 namespace brae::summary {
 
-std::string summarize_upload(std::string_view upload, const std::string& file_name,
-                             std::ostream& out) {
+SummarizedUpload summarize_upload(std::string_view upload, const std::string& file_name,
+                                  std::ostream& out) {
   // Every sheet the file has: a UC sheet it lacks is taken as empty by the run.
   Workbook dfs = inventory_sheets(xlsx::read_workbook_bytes(upload, file_name));
-  const Summary summary = sum_inv_val(dfs, out);
+  Reconciler reconciler;
+  const Summary summary = sum_inv_val(dfs, out, &reconciler);
   const Workbook workbook = summary_workbook(summary);
-  return xlsx::write_workbook(
+  SummarizedUpload result;
+  result.bytes = xlsx::write_workbook(
       workbook, summary_workbook_options(workbook, reference::identify_bytes(file_name, upload)));
+  result.totals = summary_totals(workbook);
+  result.reconciliation = reconciler.result(summary);
+  return result;
 }
 
 }  // namespace brae::summary

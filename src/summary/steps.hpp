@@ -36,6 +36,15 @@ void check_valued_inventory(const Workbook& dfs);
 
 // The rows summed and their values (summed_values.cpp).
 
+//! One of the three inventory types the summary sums.
+bool is_summed_type(const Cell& type);
+//! Whether a row reaches a summary table, or the first reason it does not, in
+//! the order the tests are made: its inventory type, its level, its category,
+//! its entry year.
+enum class RowFate : std::uint8_t { summed, other_type, level, no_category, no_year };
+//! The fate of each row; with no "Categoria" or no "Año entrada operación"
+//! column, no row is summed ("Tipo Inventario" and "NT" are read).
+std::vector<RowFate> row_fates(const Table& rows);
 //! The summary table of each row, numbered type by type and level by level
 //! (INVA N1 is 0, BRAFO N4 is 11); empty for a row of another type or level.
 Column table_slots(const Table& rows);
@@ -62,6 +71,14 @@ Table summary_table(std::string name);
 //! and years the table lacks add rows (ascending) and columns (in order of first
 //! arrival). Rows with an empty category or year add nothing.
 void add_to_summary(Table& summary, const Table& selection);
+//! True when a summed row of this category and entry year lands in the
+//! table's 12 by 7 block (categories 1 to 12, the years of the year map), not in
+//! a row or column added for it.
+bool in_summary_block(const Cell& category, const Cell& year);
+//! True when this category is one of the block's rows.
+bool is_block_category(const Cell& category);
+//! The value in a summary table's block, in extended precision.
+long double block_total(const Table& summary);
 
 // Transformer sheet (transformer_split.cpp).
 
@@ -70,6 +87,8 @@ void add_to_summary(Table& summary, const Table& selection);
 //! "ValorReconocido" times the winding's share. Takes the sheet (returned as it
 //! is when it has no three-winding row).
 Table split_three_winding_transformers(Table sheet);
+//! The three-winding rows of the transformer sheet, the rows that are split.
+Mask three_winding_rows(const Table& sheet);
 
 // Substation sheet (substation_levels.cpp).
 
@@ -94,5 +113,8 @@ Table reassign_transformer_units(Table sheet);
 //! "Tipo Inventario", "Año entrada operación", "NT", "ValorReconocido",
 //! "Categoria". Values to spread with no level to spread them over are an Error.
 Table spread_control_centres(const Table& sheet, const std::optional<SubstationLevels>& levels);
+//! The control-centre rows whose values are spread: of the three types, with
+//! an entry year.
+Mask spread_rows(const Table& sheet);
 
 }  // namespace brae::summary

@@ -14,6 +14,7 @@
 
 #include "reference/names.hpp"
 #include "reference/parameters.hpp"
+#include "summary/reconciliation.hpp"
 #include "summary/steps.hpp"
 #include "summary/summary.hpp"
 #include "table/error.hpp"
@@ -121,7 +122,8 @@ void add_by_type_and_level(Summary& summary, Table rows) {
 //! One sheet of the run: its years settled, then its rows summed; `substation`
 //! carries the substation levels to the control-centre sheet.
 void sum_sheet(const std::string& name, Table& sheet, Summary& summary,
-               std::optional<SubstationLevels>& substation, std::ostream& out) {
+               std::optional<SubstationLevels>& substation, std::ostream& out,
+               Reconciler* reconciler) {
   date_brafo_by_exit_year(sheet);
   shift_2018_to_2019(sheet);
   if (name == kHojaBasicaSE || name == kHojaBasicaLineas) return;
@@ -130,6 +132,7 @@ void sum_sheet(const std::string& name, Table& sheet, Summary& summary,
 
   if (name != kHojaCC) sheet.require({kTipoInventario, kNT});
   Table rows = summed_columns(sheet);
+  if (reconciler) reconciler->before_reshape(name, rows, sheet.has(kAnoSalida));
   if (name == kHojaTransformadores) {
     rows = split_three_winding_transformers(std::move(rows));
   } else if (name == kHojaUCSE) {
@@ -138,20 +141,25 @@ void sum_sheet(const std::string& name, Table& sheet, Summary& summary,
   } else if (name == kHojaCC) {
     rows = spread_control_centres(rows, substation);
   }
-  if (rows.rows() == 0) return;
+  if (rows.rows() == 0) {
+    if (reconciler) reconciler->added(rows);
+    return;
+  }
 
   if (!sheet.has(kValorReconocido) || !sheet.has(kCategoria)) {
     print(out, "Advertencia: " + name +
                    " no tiene las columnas mínimas necesarias para agregar al resumen.");
+    if (reconciler) reconciler->not_added();
     return;
   }
   sheet.require({kAnoEntrada});
+  if (reconciler) reconciler->added(rows);
   add_by_type_and_level(summary, std::move(rows));
 }
 
 }  // namespace
 
-Summary sum_inv_val(Workbook& dfs, std::ostream& out) {
+Summary sum_inv_val(Workbook& dfs, std::ostream& out, Reconciler* reconciler) {
   check_valued_inventory(dfs);
   print(out, "Inicia ejecución de módulo 2 -->");
   Summary summary{family_of_zeros(kInventoryTypes[0]), family_of_zeros(kInventoryTypes[1]),
@@ -165,7 +173,7 @@ Summary sum_inv_val(Workbook& dfs, std::ostream& out) {
       continue;
     }
     try {
-      sum_sheet(name, dfs.sheet(name), summary, substation, out);
+      sum_sheet(name, dfs.sheet(name), summary, substation, out, reconciler);
     } catch (const PlacedError& error) {
       // The steps name the sheet, column and row; the workbook is placed here.
       if (dfs.file_name().empty()) throw;

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "reference/input_file.hpp"
 #include "table/workbook.hpp"
@@ -22,9 +25,12 @@ struct Summary {
   Family df_sum_BRAFO;
 };
 
+class Reconciler;
+
 //! Sums the eleven sheets of `dfs` (changed in place by the year substitutions),
-//! printing the progress lines to `out`.
-Summary sum_inv_val(Workbook& dfs, std::ostream& out);
+//! printing the progress lines to `out`; each summed sheet is also handed to
+//! `reconciler` when one is given.
+Summary sum_inv_val(Workbook& dfs, std::ostream& out, Reconciler* reconciler = nullptr);
 
 //! The twelve sheets "INVA_N1" .. "BRAFO_N4", "Categoria" first.
 Workbook summary_workbook(const Summary& summary);
@@ -35,9 +41,43 @@ Workbook summary_workbook(const Summary& summary);
 xlsx::WriteOptions summary_workbook_options(const Workbook& workbook,
                                             const reference::InputFile& valued);
 
+//! Value of the valued file that is in no table's 12 by 7 block, for one reason.
+struct LeftOutValue {
+  std::string reason;
+  double value = 0;
+  std::int64_t rows = 0;
+};
+
+struct TypeReconciliation {
+  std::string type;  //!< "INVA", "INVTR", "BRAFO", or "otros" for rows of other types
+  double valued = 0;
+  double summarized = 0;
+  std::vector<LeftOutValue> left_out;
+};
+
+//! The totals of a summary: per type the value at levels N1..N4 (each
+//! table's 12 by 7 block), per sheet the value of each year column over all its
+//! categories, and the sheets written with their rows.
+struct SummaryTotals {
+  std::vector<std::pair<std::string, std::array<double, 4>>> levels;
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>> sheet_years;
+  std::vector<std::pair<std::string, std::int64_t>> sheets;
+};
+
+//! The totals of the summary workbook (the twelve sheets of summary_workbook).
+SummaryTotals summary_totals(const Workbook& workbook);
+
+//! What the module-2 computation returns: the summary as xlsx bytes, its
+//! totals and its reconciliation with the valued file.
+struct SummarizedUpload {
+  std::string bytes;
+  SummaryTotals totals;
+  std::vector<TypeReconciliation> reconciliation;
+};
+
 //! The module-2 computation of the action: reads the eleven sheets of the upload
-//! and returns the summary as xlsx bytes (housekeeping is the caller's).
-std::string summarize_upload(std::string_view upload, const std::string& file_name,
-                             std::ostream& out);
+//! and returns the summary (housekeeping is the caller's).
+SummarizedUpload summarize_upload(std::string_view upload, const std::string& file_name,
+                                  std::ostream& out);
 
 }  // namespace brae::summary

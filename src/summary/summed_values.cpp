@@ -7,6 +7,7 @@
 // alone. Module 1 writes an infinite value as the text "inf" or "-inf"; those
 // two texts in a number column are read back as the values they stand for, so
 // that every file module 1 writes can be summarised.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -40,9 +41,36 @@ Column table_slots(const Table& rows) {
   return slots;
 }
 
+bool is_summed_type(const Cell& type) {
+  return std::any_of(kInventoryTypes.begin(), kInventoryTypes.end(),
+                     [&](const char* summed) { return equal(type, Cell(summed)); });
+}
+
+std::vector<RowFate> row_fates(const Table& rows) {
+  const Column slots = table_slots(rows);
+  const Column& types = rows[kTipoInventario];
+  const Column* categories = rows.has(kCategoria) ? &rows[kCategoria] : nullptr;
+  const Column* years = rows.has(kAnoEntrada) ? &rows[kAnoEntrada] : nullptr;
+  std::vector<RowFate> fates(rows.rows(), RowFate::summed);
+  for (std::size_t row = 0; row < fates.size(); ++row) {
+    if (slots[row].empty()) {
+      fates[row] = is_summed_type(types[row]) ? RowFate::level : RowFate::other_type;
+    } else if (!categories || (*categories)[row].empty()) {
+      fates[row] = RowFate::no_category;
+    } else if (!years || (*years)[row].empty()) {
+      fates[row] = RowFate::no_year;
+    }
+  }
+  return fates;
+}
+
 Mask summed_rows(const Table& rows) {
   if (!rows.has(kCategoria) || !rows.has(kAnoEntrada)) return Mask(rows.rows(), 0);
-  return not_empty(table_slots(rows)) & not_empty(rows[kCategoria]) & not_empty(rows[kAnoEntrada]);
+  const std::vector<RowFate> fates = row_fates(rows);
+  Mask summed(fates.size(), 0);
+  for (std::size_t row = 0; row < fates.size(); ++row)
+    summed[row] = fates[row] == RowFate::summed;
+  return summed;
 }
 
 void refuse_texts(const Table& rows, const Mask& summed, std::string_view column) {

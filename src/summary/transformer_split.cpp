@@ -16,8 +16,12 @@ namespace brae::summary {
 
 using namespace reference::names;
 
+Mask three_winding_rows(const Table& sheet) {
+  return eq(sheet[kNT], Cell::integer(kThreeWindingLevel));
+}
+
 Table split_three_winding_transformers(Table sheet) {
-  const Mask three_winding = eq(sheet[kNT], Cell::integer(kThreeWindingLevel));
+  const Mask three_winding = three_winding_rows(sheet);
   if (!three_winding.any()) return sheet;
 
   sheet.require(

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "valuation/run_state.hpp"
+#include "valuation/run_totals.hpp"
 
 namespace brae::valuation {
 
@@ -13,9 +16,16 @@ namespace brae::valuation {
 Workbook val_inv_BRAE(const Workbook& dfs, const ReferenceInputs& inputs,
                       const reference::Catalogues& catalogues, std::ostream& out);
 
+//! What the module-1 computation returns: the valued workbook as xlsx bytes and
+//! its totals.
+struct ValuedUpload {
+  std::string bytes;
+  RunTotals totals;
+};
+
 //! The module-1 action: reads the eleven sheets of the upload, values them and
-//! returns the valued workbook as xlsx bytes.
-std::string value_upload(std::string_view upload, const std::string& file_name,
+//! returns the valued workbook as xlsx bytes, with its totals.
+ValuedUpload value_upload(std::string_view upload, const std::string& file_name,
                          const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
                          std::ostream& out);
 

@@ -86,7 +86,7 @@ TEST_F(Module2EndToEnd, ValuedWorkbookFileGivesTheTwelveSummarySheets) {
 
   std::ostringstream out;
   const std::string summary_bytes =
-      summarize_upload(bytes_of(input), "OR_BRAE_activos_valorados.xlsx", out);
+      summarize_upload(bytes_of(input), "OR_BRAE_activos_valorados.xlsx", out).bytes;
   EXPECT_THAT(out.str(), HasSubstr("Hoja a procesar -----> formato5_UC_compensaciones\n"
                                    "Advertencia: el archivo no tiene la hoja "
                                    "formato5_UC_compensaciones; se toma como vacía.\n"));

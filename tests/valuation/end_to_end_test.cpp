@@ -129,9 +129,9 @@ TEST_F(ModuleOneFiles, WebActionWritesTheValuedWorkbook) {
   std::ostringstream out;
 
   const std::string first =
-      value_upload(upload, "OPERADOR_inventario.xlsx", inputs, catalogues, out);
+      value_upload(upload, "OPERADOR_inventario.xlsx", inputs, catalogues, out).bytes;
   const std::string second =
-      value_upload(upload, "OPERADOR_inventario.xlsx", inputs, catalogues, out);
+      value_upload(upload, "OPERADOR_inventario.xlsx", inputs, catalogues, out).bytes;
   const Workbook written = xlsx::read_workbook_bytes(first, "valorado.xlsx");
   expect_written(written, expected_run());
   EXPECT_EQ(first, second) << "two runs give the same bytes";

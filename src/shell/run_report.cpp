@@ -1,0 +1,228 @@
+// The report of one module run as JSON and as the closing lines of a command.
+#include "shell/run_report.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "shell/json_text.hpp"
+
+#ifndef BRAE_VERSION
+#define BRAE_VERSION "0.0.0"
+#endif
+
+namespace brae::shell {
+namespace {
+
+constexpr std::string_view kWarningStart = "Advertencia";
+
+void key(std::string_view name, std::string& out) {
+  append_json_string(name, out);
+  out.push_back(':');
+}
+
+void string_list(const std::vector<std::string>& texts, std::string& out) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    append_json_string(texts[i], out);
+  }
+  out.push_back(']');
+}
+
+void number_member(std::string_view name, double value, std::string& out) {
+  key(name, out);
+  append_json_number(value, out);
+}
+
+void sheet_totals(const std::vector<SheetTotals>& sheets, std::string& out) {
+  out.push_back('{');
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    const SheetTotals& sheet = sheets[i];
+    if (i > 0) out.push_back(',');
+    key(sheet.sheet, out);
+    out += "{\"filas\":" + std::to_string(sheet.rows) + ",";
+    number_member("INVA", sheet.INVA, out);
+    out.push_back(',');
+    number_member("INVTR", sheet.INVTR, out);
+    out.push_back(',');
+    number_member("BRAFO", sheet.BRAFO, out);
+    out.push_back('}');
+  }
+  out.push_back('}');
+}
+
+void level_totals(const std::vector<LevelTotals>& types, std::string& out) {
+  out.push_back('{');
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    const LevelTotals& type = types[i];
+    if (i > 0) out.push_back(',');
+    key(type.type, out);
+    out.push_back('{');
+    number_member("N1", type.N1, out);
+    out.push_back(',');
+    number_member("N2", type.N2, out);
+    out.push_back(',');
+    number_member("N3", type.N3, out);
+    out.push_back(',');
+    number_member("N4", type.N4, out);
+    out.push_back('}');
+  }
+  out.push_back('}');
+}
+
+void reconciliation(const std::vector<Reconciliation>& types, std::string& out) {
+  out.push_back('{');
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    const Reconciliation& type = types[i];
+    if (i > 0) out.push_back(',');
+    key(type.type, out);
+    out.push_back('{');
+    number_member("valorado", type.valued, out);
+    out.push_back(',');
+    number_member("resumido", type.summarized, out);
+    out += ",\"fuera\":[";
+    for (std::size_t j = 0; j < type.left_out.size(); ++j) {
+      const LeftOut& part = type.left_out[j];
+      if (j > 0) out.push_back(',');
+      out.push_back('{');
+      key("motivo", out);
+      append_json_string(part.reason, out);
+      out.push_back(',');
+      number_member("valor", part.value, out);
+      out += ",\"filas\":" + std::to_string(part.rows) + "}";
+    }
+    out += "]}";
+  }
+  out.push_back('}');
+}
+
+//! An amount as a reader of Spanish expects it: "1.234.567,89".
+std::string spanish_amount(double value) {
+  if (std::isnan(value)) return "indefinido";
+  if (std::isinf(value)) return value > 0 ? "infinito" : "-infinito";
+  char digits[64];
+  std::snprintf(digits, sizeof digits, "%.2f", std::fabs(value));
+  const std::string plain = digits;
+  const std::size_t point = plain.find('.');
+  std::string whole = plain.substr(0, point);
+  std::string grouped;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped.push_back('.');
+    grouped.push_back(whole[i]);
+  }
+  const bool negative = value < 0 && grouped.find_first_not_of("0.") != std::string::npos;
+  return (negative ? "-" : "") + grouped + "," + plain.substr(point + 1);
+}
+
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", seconds);
+  std::string spanish = text;
+  for (char& c : spanish) {
+    if (c == '.') c = ',';
+  }
+  return spanish + " s";
+}
+
+std::string rows_text(std::int64_t rows) {
+  return std::to_string(rows) + (rows == 1 ? " fila" : " filas");
+}
+
+}  // namespace
+
+std::string report_json(const RunReport& report) {
+  std::string out = "{\"modulo\":" + std::to_string(report.module) + ",";
+  key("archivo", out);
+  append_json_string(report.file, out);
+  out.push_back(',');
+  key("hora", out);
+  append_json_string(report.time, out);
+  out.push_back(',');
+  key("version", out);
+  append_json_string(report.version, out);
+  out.push_back(',');
+  key("lineas", out);
+  string_list(report.lines, out);
+  out.push_back(',');
+  key("advertencias", out);
+  string_list(report.warnings, out);
+  out.push_back(',');
+  key("totales", out);
+  if (report.module == 1) {
+    sheet_totals(report.sheet_totals, out);
+  } else {
+    level_totals(report.level_totals, out);
+    out.push_back(',');
+    key("conciliacion", out);
+    reconciliation(report.reconciliation, out);
+  }
+  out.push_back('}');
+  return out;
+}
+
+bool is_warning_line(std::string_view line) {
+  return line.substr(0, kWarningStart.size()) == kWarningStart;
+}
+
+void set_lines(RunReport& report, std::vector<std::string> lines) {
+  report.warnings.clear();
+  for (const std::string& line : lines) {
+    if (is_warning_line(line)) report.warnings.push_back(line);
+  }
+  report.lines = std::move(lines);
+}
+
+std::string iso_local_time(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  const long offset_minutes = local.tm_gmtoff / 60;
+  const long magnitude = offset_minutes < 0 ? -offset_minutes : offset_minutes;
+  char offset[48];
+  std::snprintf(offset, sizeof offset, "%c%02ld:%02ld", offset_minutes < 0 ? '-' : '+',
+                magnitude / 60, magnitude % 60);
+  return std::string(text) + offset;
+}
+
+std::string program_version() {
+  return BRAE_VERSION;
+}
+
+std::string report_text(const RunReport& report) {
+  std::string out = "Archivo escrito: " + report.output_file + "\n";
+  for (const auto& [sheet, rows] : report.output_sheets) {
+    out += "  " + sheet + ": " + rows_text(rows) + "\n";
+  }
+  if (report.module == 1) {
+    out += "Totales de \"ValorReconocido\" por hoja valorada:\n";
+    for (const SheetTotals& sheet : report.sheet_totals) {
+      out += "  " + sheet.sheet + " (" + rows_text(sheet.rows) +
+             "): INVA " + spanish_amount(sheet.INVA) + "; INVTR " + spanish_amount(sheet.INVTR) +
+             "; BRAFO " + spanish_amount(sheet.BRAFO) + "\n";
+    }
+  } else {
+    out += "Totales del resumen por tipo y nivel:\n";
+    for (const LevelTotals& type : report.level_totals) {
+      out += "  " + type.type + ": N1 " + spanish_amount(type.N1) + "; N2 " +
+             spanish_amount(type.N2) + "; N3 " + spanish_amount(type.N3) + "; N4 " +
+             spanish_amount(type.N4) + "\n";
+    }
+    out += "Conciliación con el archivo valorado:\n";
+    for (const Reconciliation& type : report.reconciliation) {
+      out += "  " + type.type + ": valorado " + spanish_amount(type.valued) + "; resumido " +
+             spanish_amount(type.summarized) + "\n";
+      for (const LeftOut& part : type.left_out) {
+        out += "    fuera del resumen, " + part.reason + ": " + spanish_amount(part.value) + " (" +
+               rows_text(part.rows) + ")\n";
+      }
+    }
+  }
+  out += "Advertencias: " + std::to_string(report.warnings.size()) + "\n";
+  out += "Tiempo: " + seconds_text(report.seconds) + "\n";
+  return out;
+}
+
+}  // namespace brae::shell

@@ -1,0 +1,77 @@
+// The summary's account of the valued file: per inventory type, the recognised
+// value of the file, the value that reached the twelve summary tables, and what
+// did not, by reason, so that the parts add up to the difference.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "summary/summary.hpp"
+#include "table/table.hpp"
+
+namespace brae::summary {
+
+//! The type of the reconciliation's entry for rows of no summed type.
+inline constexpr const char* kOtherTypes = "otros";
+
+//! Follows a summary run sheet by sheet. For each summed sheet the run hands
+//! over its rows before and after the sheet's reshaping, and whether they were
+//! added; every row of the file is then counted once: in a table's block, or
+//! under the first reason it misses one. What the transformer split and the
+//! control-centre spread change in the values is a part of its own.
+class Reconciler {
+ public:
+  //! A summed sheet's rows as the summary reads them, before any reshaping;
+  //! `dated_by_exit_year` when the sheet has "Año salida operación".
+  void before_reshape(const std::string& sheet, const Table& rows, bool dated_by_exit_year);
+  //! The rows of that sheet that go to the tables, after its reshaping.
+  void added(const Table& rows);
+  //! The sheet was not added: it lacks "ValorReconocido" or "Categoria".
+  void not_added();
+  //! The account, type by type, once every sheet went through the run.
+  std::vector<TypeReconciliation> result(const Summary& summary) const;
+
+ private:
+  enum Reason : std::size_t {
+    level,
+    no_category,
+    category_outside,
+    brafo_without_exit_year,
+    no_year,
+    year_outside,
+    three_winding_split,
+    control_centre_spread,
+    reason_count
+  };
+  struct Amount {
+    long double value = 0;
+    std::int64_t rows = 0;
+    void add(long double v, std::int64_t n = 1) {
+      value += v;
+      rows += n;
+    }
+  };
+  struct TypeAccount {
+    Amount valued;
+    std::array<Amount, reason_count> left_out;
+  };
+  //! The sheet between before_reshape and added / not_added.
+  struct Pending {
+    std::string sheet;
+    bool skip = false;
+    bool dated_by_exit_year = false;
+    std::array<Amount, 3> before;          //!< the sheet's value, type by type
+    std::array<Amount, 3> three_winding;   //!< rows split (transformer sheet)
+    std::array<Amount, 3> spread_in_block; //!< rows spread into a year of the map (control centres)
+    std::array<std::array<Amount, reason_count>, 3> early;  //!< reasons found before reshaping
+  };
+  Reason no_year_reason(std::size_t type) const;
+
+  std::array<TypeAccount, 3> types_;
+  Amount other_types_;
+  Pending pending_;
+};
+
+}  // namespace brae::summary
