@@ -104,8 +104,10 @@ int main(int argc, char** argv) {
     for (int c = 0; c < clients; ++c) {
       runs.emplace_back([&, c] {
         std::ostringstream console;
-        valued[static_cast<std::size_t>(c)] = brae::valuation::value_upload(
-            upload, "ORDEMO_inventario_BRAE.xlsx", inputs, catalogues, console).bytes;
+        valued[static_cast<std::size_t>(c)] =
+            brae::valuation::value_upload(upload, "ORDEMO_inventario_BRAE.xlsx", inputs, catalogues,
+                                          console)
+                .bytes;
       });
     }
     for (std::thread& run : runs)

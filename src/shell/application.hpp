@@ -1,8 +1,8 @@
 // The application object: its folders (templates, static files, catalogues),
 // its settings, the keys of its session cookie and tokens, the UC catalogues
 // loaded at start, the two module computations, the last run's reports and
-// the run-time input store once created. One per serving process; the tests build their own with their
-// own settings and folders.
+// the run-time input store once created. One per serving process; the tests build their own with
+// their own settings and folders.
 #pragma once
 
 #include <filesystem>

@@ -90,10 +90,11 @@ void check_distinct_outputs(const NamedFile& first, const NamedFile& second) {
   std::error_code ec;
   const fs::path a = fs::weakly_canonical(fs::absolute(first.path), ec);
   const fs::path b = fs::weakly_canonical(fs::absolute(second.path), ec);
-  struct stat a_info {}, b_info {};
-  const bool one_file = a == b || (::stat(first.path.c_str(), &a_info) == 0 &&
-                                   ::stat(second.path.c_str(), &b_info) == 0 &&
-                                   same_file(a_info, b_info));
+  struct stat a_info {
+  }, b_info{};
+  const bool one_file =
+      a == b || (::stat(first.path.c_str(), &a_info) == 0 &&
+                 ::stat(second.path.c_str(), &b_info) == 0 && same_file(a_info, b_info));
   if (one_file) {
     throw Error("No se escribe en " + named(second) + ": es el mismo archivo que " + named(first) +
                 ", y uno sustituiría al otro. Indique otra ruta.");

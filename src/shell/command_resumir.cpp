@@ -47,8 +47,9 @@ void resumir(const CommandLine& line, std::vector<std::string>& files) {
       summary::summarize_upload(upload, inventory.path.filename().string(), console);
   xlsx::write_file_atomically(output.path, summary.bytes);
   RunReport report = summary_report(summary);
-  finish_command_report(report, {2, inventory.path.filename().string(), clock.start,
-                                 console.take_lines(), output.path.string(), clock.seconds()},
+  finish_command_report(report,
+                        {2, inventory.path.filename().string(), clock.start, console.take_lines(),
+                         output.path.string(), clock.seconds()},
                         report_file);
 }
 

@@ -81,8 +81,9 @@ void valorar(const CommandLine& line, std::vector<std::string>& files) {
   // Which catalogues priced this file, then the report of the run.
   std::cout << catalogues_in_use_line(catalogues.identity) << std::endl;
   RunReport report = valuation_report(valued.totals);
-  finish_command_report(report, {1, inventory.path.filename().string(), clock.start,
-                                 console.take_lines(), output.path.string(), clock.seconds()},
+  finish_command_report(report,
+                        {1, inventory.path.filename().string(), clock.start, console.take_lines(),
+                         output.path.string(), clock.seconds()},
                         report_file);
 }
 

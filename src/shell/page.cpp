@@ -165,9 +165,9 @@ PageResponse module1_action(Application& app, Session& session, const UploadedFi
   ModuleOutput output =
       app.modules.value_upload(file.data, file.filename, inputs, app.catalogues, console);
   const std::string download_name = operator_name + kModule1DownloadSuffix;
-  keep_report(app, session, output,
-              {1, file.filename, clock.start, console.take_lines(), download_name,
-               clock.seconds()});
+  keep_report(
+      app, session, output,
+      {1, file.filename, clock.start, console.take_lines(), download_name, clock.seconds()});
   return download(std::move(output.bytes), download_name);
 }
 
@@ -186,9 +186,9 @@ PageResponse module2_action(Application& app, Session& session, const UploadedFi
   // same name that are none of ours.
   delete_cache_dirs(data_folder(app.config), *app.console);
   const std::string download_name = operator_name + kModule2DownloadSuffix;
-  keep_report(app, session, output,
-              {2, file.filename, clock.start, console.take_lines(), download_name,
-               clock.seconds()});
+  keep_report(
+      app, session, output,
+      {2, file.filename, clock.start, console.take_lines(), download_name, clock.seconds()});
   return download(std::move(bytes), download_name);
 }
 

@@ -15,7 +15,8 @@ void ReportStore::keep(const Session& session, RunReport report) {
   std::lock_guard lock(mutex_);
   reports_.remove_if([&](const auto& entry) { return entry.first == key; });
   reports_.emplace_front(key, std::move(kept));
-  while (reports_.size() > kMaxSessions) reports_.pop_back();
+  while (reports_.size() > kMaxSessions)
+    reports_.pop_back();
 }
 
 std::shared_ptr<const RunReport> ReportStore::last(const Session& session) const {

@@ -199,9 +199,9 @@ std::string report_text(const RunReport& report) {
   if (report.module == 1) {
     out += "Totales de \"ValorReconocido\" por hoja valorada:\n";
     for (const SheetTotals& sheet : report.sheet_totals) {
-      out += "  " + sheet.sheet + " (" + rows_text(sheet.rows) +
-             "): INVA " + spanish_amount(sheet.INVA) + "; INVTR " + spanish_amount(sheet.INVTR) +
-             "; BRAFO " + spanish_amount(sheet.BRAFO) + "\n";
+      out += "  " + sheet.sheet + " (" + rows_text(sheet.rows) + "): INVA " +
+             spanish_amount(sheet.INVA) + "; INVTR " + spanish_amount(sheet.INVTR) + "; BRAFO " +
+             spanish_amount(sheet.BRAFO) + "\n";
     }
   } else {
     out += "Totales del resumen por tipo y nivel:\n";
@@ -220,7 +220,8 @@ std::string report_text(const RunReport& report) {
       }
     }
   }
-  out += "Advertencias: " + std::to_string(report.warnings.size()) + "\n";
+  // Not "Advertencia..." at the start: the line is no warning of the run.
+  out += "Total de advertencias: " + std::to_string(report.warnings.size()) + "\n";
   out += "Tiempo: " + seconds_text(report.seconds) + "\n";
   return out;
 }

@@ -37,9 +37,9 @@ struct LeftOut {
 };
 
 struct Reconciliation {
-  std::string type;       // "INVA", "INVTR", "BRAFO"
-  double valued = 0;      // total "ValorReconocido" of that type in the valued file
-  double summarized = 0;  // total that reached the four sheets of that type
+  std::string type;               // "INVA", "INVTR", "BRAFO"
+  double valued = 0;              // total "ValorReconocido" of that type in the valued file
+  double summarized = 0;          // total that reached the four sheets of that type
   std::vector<LeftOut> left_out;  // adds up to valued - summarized exactly
 };
 
@@ -50,15 +50,15 @@ struct SheetYearTotals {
 };
 
 struct RunReport {
-  int module = 1;              // 1 or 2
-  std::string file;            // input file name as uploaded / given
-  std::string time;            // ISO 8601 local time of the run's start
-  std::string version;         // program version
-  std::vector<std::string> lines;     // console lines in order (progress and warnings)
-  std::vector<std::string> warnings;  // the lines that are warnings ("Advertencia...")
-  std::vector<SheetTotals> sheet_totals;       // module 1
-  std::vector<LevelTotals> level_totals;       // module 2
-  std::vector<Reconciliation> reconciliation;  // module 2
+  int module = 1;                                  // 1 or 2
+  std::string file;                                // input file name as uploaded / given
+  std::string time;                                // ISO 8601 local time of the run's start
+  std::string version;                             // program version
+  std::vector<std::string> lines;                  // console lines in order (progress and warnings)
+  std::vector<std::string> warnings;               // the lines that are warnings ("Advertencia...")
+  std::vector<SheetTotals> sheet_totals;           // module 1
+  std::vector<LevelTotals> level_totals;           // module 2
+  std::vector<Reconciliation> reconciliation;      // module 2
   std::vector<SheetYearTotals> sheet_year_totals;  // module 2 (chart)
   // What was written: the download / output file name, and its sheets with their row counts.
   std::string output_file;
@@ -67,7 +67,8 @@ struct RunReport {
 };
 
 //! The report as the JSON of GET /informe:
-//! {"modulo", "archivo", "hora", "version", "lineas", "advertencias", "totales", "conciliacion"(module 2 only)}
+//! {"modulo", "archivo", "hora", "version", "lineas", "advertencias", "totales",
+//! "conciliacion"(module 2 only)}
 std::string report_json(const RunReport& report);
 
 // Added to the agreed interface:

@@ -22,8 +22,7 @@ Table spread_control_centres(const Table& sheet, const std::optional<SubstationL
   const Mask to_spread = spread_rows(sheet);
   refuse_texts(sheet, to_spread, kValorReconocido);
 
-  Table spread(sheet.name(),
-                      {kTipoInventario, kAnoEntrada, kNT, kValorReconocido, kCategoria});
+  Table spread(sheet.name(), {kTipoInventario, kAnoEntrada, kNT, kValorReconocido, kCategoria});
   // Ascending by type, then year.
   const Table groups =
       group_sum(sheet.filter(to_spread), {kTipoInventario, kAnoEntrada}, kValorReconocido);

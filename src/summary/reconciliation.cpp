@@ -1,19 +1,18 @@
 // The reconciliation of a summary with its valued file.
 //
 // Every row of a summed sheet is counted once, by the rule the sums follow
-// (row_fates, in_summary_block): in the 12 by 7 block of a table, or under the
-// first reason it misses one. A row of no summed type is counted apart. The
-// transformer split multiplies a value by the shares of its two windings, and
-// the control-centre spread divides a sum over the levels: what those change,
-// shares that do not add up to one and the rounding of a division, is a part
-// of its own, so that the parts add up to the value of the file. Sums are kept
-// in extended precision and the tables' own sums are read from the tables.
+// (row_fates): as summed, or under the first reason it reaches no table. A row
+// of no summed type is counted apart. The transformer split multiplies a value
+// by the shares of its two windings, and the control-centre spread divides a
+// sum over the levels: what those change (shares that do not add up to one,
+// the rounding of a division) is a part of its own, so that the parts add up
+// to the value of the file. The summarized value is read from the tables
+// themselves; every sum is kept in extended precision.
 #include "summary/reconciliation.hpp"
 
 #include <optional>
 
 #include "reference/names.hpp"
-#include "reference/parameters.hpp"
 #include "summary/steps.hpp"
 
 namespace brae::summary {
@@ -39,12 +38,12 @@ const Column* values_of(const Table& rows) {
   return rows.has(kValorReconocido) ? &rows[kValorReconocido] : nullptr;
 }
 
-std::string year_range() {
-  const auto& years = reference::data().year_map_dict;
-  return std::to_string(years.front().first) + " a " + std::to_string(years.back().first);
-}
-
 }  // namespace
+
+Reconciler::Reason Reconciler::no_year_reason(std::size_t type) const {
+  const bool brafo = std::string_view(kInventoryTypes[type]) == kBRAFO;
+  return brafo && pending_.dated_by_exit_year ? brafo_without_exit_year : no_year;
+}
 
 void Reconciler::before_reshape(const std::string& sheet, const Table& rows,
                                 bool dated_by_exit_year) {
@@ -52,7 +51,7 @@ void Reconciler::before_reshape(const std::string& sheet, const Table& rows,
   pending_.sheet = sheet;
   pending_.dated_by_exit_year = dated_by_exit_year;
   // A sheet without values holds nothing to account for; a control-centre
-  // sheet without its columns ends the run as the spread reads them.
+  // sheet without the columns of its spread ends the run in the spread.
   const Column* values = values_of(rows);
   pending_.skip = values == nullptr || !rows.has(kTipoInventario) ||
                   (sheet == kHojaCC && !rows.has(kAnoEntrada));
@@ -61,7 +60,6 @@ void Reconciler::before_reshape(const std::string& sheet, const Table& rows,
   const Column& types = rows[kTipoInventario];
   const Mask split = sheet == kHojaTransformadores ? three_winding_rows(rows) : Mask();
   const Mask spread = sheet == kHojaCC ? spread_rows(rows) : Mask();
-  const Cell spread_category = Cell::integer(kControlCentreCategory);
   for (std::size_t row = 0; row < rows.rows(); ++row) {
     const long double value = value_of(values, row);
     const auto type = type_index(types[row]);
@@ -72,59 +70,41 @@ void Reconciler::before_reshape(const std::string& sheet, const Table& rows,
     pending_.before[*type].add(value);
     if (sheet == kHojaTransformadores && split[row]) pending_.three_winding[*type].add(value);
     if (sheet != kHojaCC) continue;
-    const Cell& year = rows[kAnoEntrada][row];
-    if (!spread[row]) {
-      pending_.early[*type][no_year_reason(*type)].add(value);
-    } else if (in_summary_block(spread_category, year)) {
-      pending_.spread_in_block[*type].add(value);
+    // The spread takes the rows of the three types with a year; of those, only
+    // the year can be missing.
+    if (spread[row]) {
+      pending_.spread[*type].add(value);
     } else {
-      pending_.early[*type][year_outside].add(value);
+      pending_.early[*type][no_year_reason(*type)].add(value);
     }
   }
-}
-
-Reconciler::Reason Reconciler::no_year_reason(std::size_t type) const {
-  const bool brafo = std::string_view(kInventoryTypes[type]) == kBRAFO;
-  return brafo && pending_.dated_by_exit_year ? brafo_without_exit_year : no_year;
 }
 
 void Reconciler::added(const Table& rows) {
   if (pending_.skip) return;
   for (std::size_t t = 0; t < types_.size(); ++t) {
     types_[t].valued.add(pending_.before[t].value, pending_.before[t].rows);
-    for (std::size_t reason = 0; reason < reason_count; ++reason)
-      types_[t].left_out[reason].add(pending_.early[t][reason].value, pending_.early[t][reason].rows);
+    for (std::size_t reason = 0; reason < reason_count; ++reason) {
+      const Amount& early = pending_.early[t][reason];
+      types_[t].left_out[reason].add(early.value, early.rows);
+    }
   }
 
   std::array<long double, 3> after{};
-  std::array<long double, 3> after_in_block{};
   const Column* values = values_of(rows);
   const std::vector<RowFate> fates = row_fates(rows);
   const Column& types = rows[kTipoInventario];
-  const Column* categories = rows.has(kCategoria) ? &rows[kCategoria] : nullptr;
-  const Column* years = rows.has(kAnoEntrada) ? &rows[kAnoEntrada] : nullptr;
   for (std::size_t row = 0; row < rows.rows(); ++row) {
     const auto type = type_index(types[row]);
     if (!type) continue;  // counted before reshaping
     const long double value = value_of(values, row);
     after[*type] += value;
-    if (pending_.sheet == kHojaCC) {
-      // Spread rows all reach a table; those of a year outside the map were
-      // counted before the spread, as their rows.
-      if (in_summary_block((*categories)[row], (*years)[row])) after_in_block[*type] += value;
-      continue;
-    }
-    std::array<Amount, reason_count>& left_out = types_[*type].left_out;
+    Reasons& left_out = types_[*type].left_out;
     switch (fates[row]) {
       case RowFate::summed:
-        if (!is_block_category((*categories)[row])) {
-          left_out[category_outside].add(value);
-        } else if (!in_summary_block((*categories)[row], (*years)[row])) {
-          left_out[year_outside].add(value);
-        }
+      case RowFate::other_type:
         break;
       case RowFate::level:
-      case RowFate::other_type:
         left_out[level].add(value);
         break;
       case RowFate::no_category:
@@ -139,10 +119,14 @@ void Reconciler::added(const Table& rows) {
   for (std::size_t t = 0; t < types_.size(); ++t) {
     if (pending_.sheet == kHojaTransformadores) {
       const long double change = pending_.before[t].value - after[t];
-      if (change != 0) types_[t].left_out[three_winding_split].add(change, pending_.three_winding[t].rows);
+      if (change != 0) {
+        types_[t].left_out[three_winding_split].add(change, pending_.three_winding[t].rows);
+      }
     } else if (pending_.sheet == kHojaCC) {
-      const long double change = pending_.spread_in_block[t].value - after_in_block[t];
-      if (change != 0) types_[t].left_out[control_centre_spread].add(change, pending_.spread_in_block[t].rows);
+      const long double change = pending_.spread[t].value - after[t];
+      if (change != 0) {
+        types_[t].left_out[control_centre_spread].add(change, pending_.spread[t].rows);
+      }
     }
   }
 }
@@ -158,13 +142,11 @@ void Reconciler::not_added() {
 std::vector<TypeReconciliation> Reconciler::result(const Summary& summary) const {
   const std::array<const Family*, 3> families = {&summary.df_sum_INVA, &summary.df_sum_INVTR,
                                                  &summary.df_sum_BRAFO};
-  const std::array<std::string, reason_count> reasons = {
+  static const std::array<const char*, reason_count> kReasons = {
       "nivel (\"NT\") fuera de 1 a 4 o vacío",
       "categoría vacía o sin columna \"Categoria\"",
-      "categoría fuera de 1 a 12 (en filas añadidas a las hojas)",
       "BRAFO sin año de salida de operación",
       "año de entrada vacío",
-      "año fuera de " + year_range() + " (en columnas añadidas a las hojas)",
       "reparto de los transformadores de tres devanados (las partes no suman el valor)",
       "reparto de los centros de control entre los niveles (redondeo)"};
 
@@ -175,20 +157,22 @@ std::vector<TypeReconciliation> Reconciler::result(const Summary& summary) const
     account.valued = static_cast<double>(types_[t].valued.value);
     long double summarized = 0;
     for (const Table& table : *families[t])
-      summarized += block_total(table);
+      summarized += table_total(table);
     account.summarized = static_cast<double>(summarized);
     for (std::size_t reason = 0; reason < reason_count; ++reason) {
       const Amount& amount = types_[t].left_out[reason];
       if (amount.rows == 0 && amount.value == 0) continue;
       account.left_out.push_back(
-          {reasons[reason], static_cast<double>(amount.value), amount.rows});
+          {kReasons[reason], static_cast<double>(amount.value), amount.rows});
     }
     accounts.push_back(std::move(account));
   }
   if (other_types_.rows > 0) {
     const double value = static_cast<double>(other_types_.value);
-    accounts.push_back(
-        {kOtherTypes, value, 0, {{"filas de otros tipos de inventario", value, other_types_.rows}}});
+    accounts.push_back({kOtherTypes,
+                        value,
+                        0,
+                        {{"filas de otros tipos de inventario", value, other_types_.rows}}});
   }
   return accounts;
 }

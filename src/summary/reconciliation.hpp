@@ -18,8 +18,8 @@ inline constexpr const char* kOtherTypes = "otros";
 
 //! Follows a summary run sheet by sheet. For each summed sheet the run hands
 //! over its rows before and after the sheet's reshaping, and whether they were
-//! added; every row of the file is then counted once: in a table's block, or
-//! under the first reason it misses one. What the transformer split and the
+//! added; every row of the file is then counted once: as summed, or under the
+//! first reason it reaches no table. What the transformer split and the
 //! control-centre spread change in the values is a part of its own.
 class Reconciler {
  public:
@@ -30,17 +30,16 @@ class Reconciler {
   void added(const Table& rows);
   //! The sheet was not added: it lacks "ValorReconocido" or "Categoria".
   void not_added();
-  //! The account, type by type, once every sheet went through the run.
+  //! The account, type by type (then "otros" when there were rows of other
+  //! types), once every sheet went through the run.
   std::vector<TypeReconciliation> result(const Summary& summary) const;
 
  private:
   enum Reason : std::size_t {
     level,
     no_category,
-    category_outside,
     brafo_without_exit_year,
     no_year,
-    year_outside,
     three_winding_split,
     control_centre_spread,
     reason_count
@@ -53,19 +52,20 @@ class Reconciler {
       rows += n;
     }
   };
+  using Reasons = std::array<Amount, reason_count>;
   struct TypeAccount {
     Amount valued;
-    std::array<Amount, reason_count> left_out;
+    Reasons left_out;
   };
-  //! The sheet between before_reshape and added / not_added.
+  //! The sheet between before_reshape and added or not_added.
   struct Pending {
     std::string sheet;
     bool skip = false;
     bool dated_by_exit_year = false;
-    std::array<Amount, 3> before;          //!< the sheet's value, type by type
-    std::array<Amount, 3> three_winding;   //!< rows split (transformer sheet)
-    std::array<Amount, 3> spread_in_block; //!< rows spread into a year of the map (control centres)
-    std::array<std::array<Amount, reason_count>, 3> early;  //!< reasons found before reshaping
+    std::array<Amount, 3> before;         //!< the sheet's value, type by type
+    std::array<Amount, 3> three_winding;  //!< rows split (transformer sheet)
+    std::array<Amount, 3> spread;         //!< rows spread (control centres)
+    std::array<Reasons, 3> early;         //!< rows the spread leaves out (control centres)
   };
   Reason no_year_reason(std::size_t type) const;
 

@@ -71,14 +71,9 @@ Table summary_table(std::string name);
 //! and years the table lacks add rows (ascending) and columns (in order of first
 //! arrival). Rows with an empty category or year add nothing.
 void add_to_summary(Table& summary, const Table& selection);
-//! True when a summed row of this category and entry year lands in the
-//! table's 12 by 7 block (categories 1 to 12, the years of the year map), not in
-//! a row or column added for it.
-bool in_summary_block(const Cell& category, const Cell& year);
-//! True when this category is one of the block's rows.
-bool is_block_category(const Cell& category);
-//! The value in a summary table's block, in extended precision.
-long double block_total(const Table& summary);
+//! The value a summary table holds, every category and year column, in
+//! extended precision.
+long double table_total(const Table& summary);
 
 // Transformer sheet (transformer_split.cpp).
 

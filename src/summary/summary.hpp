@@ -41,7 +41,7 @@ Workbook summary_workbook(const Summary& summary);
 xlsx::WriteOptions summary_workbook_options(const Workbook& workbook,
                                             const reference::InputFile& valued);
 
-//! Value of the valued file that is in no table's 12 by 7 block, for one reason.
+//! Value of the valued file that reached no summary table, for one reason.
 struct LeftOutValue {
   std::string reason;
   double value = 0;
@@ -55,9 +55,9 @@ struct TypeReconciliation {
   std::vector<LeftOutValue> left_out;
 };
 
-//! The totals of a summary: per type the value at levels N1..N4 (each
-//! table's 12 by 7 block), per sheet the value of each year column over all its
-//! categories, and the sheets written with their rows.
+//! The totals of a summary: per type the value at levels N1..N4 (all a
+//! table holds, the columns added for years outside the year map included), per sheet the value of
+//! each year column over all its categories, and the sheets written with their rows.
 struct SummaryTotals {
   std::vector<std::pair<std::string, std::array<double, 4>>> levels;
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>> sheet_years;

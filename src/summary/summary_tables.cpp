@@ -155,29 +155,11 @@ void add_category_rows(Table& summary, const std::vector<Cell>& added) {
 
 }  // namespace
 
-bool is_block_category(const Cell& category) {
-  const auto whole = whole_value(category);
-  return whole && *whole >= kFirstCategory && *whole <= kLastCategory;
-}
-
-bool in_summary_block(const Cell& category, const Cell& year) {
-  if (!is_block_category(category)) return false;
-  const auto whole = whole_value(year);
-  return whole && reference::year_column(*whole).has_value();
-}
-
-long double block_total(const Table& table) {
-  std::vector<std::size_t> columns;
-  for (const auto& [year, name] : reference::data().year_map_dict) {
-    const std::size_t position = table.position(name, false);
-    if (position != Table::npos) columns.push_back(position);
-  }
-  const Column& categories = table[kCategoria];
+long double table_total(const Table& summary) {
   long double total = 0;
-  for (std::size_t row = 0; row < table.rows(); ++row) {
-    if (!is_block_category(categories[row])) continue;
-    for (const std::size_t column : columns) {
-      const Cell& cell = table.column(column)[row];
+  for (std::size_t column = 0; column < summary.width(); ++column) {
+    if (summary.columns()[column] == kCategoria) continue;
+    for (const Cell& cell : summary.column(column)) {
       if (cell.is_number()) total += cell.as_double();
     }
   }

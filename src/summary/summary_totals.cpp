@@ -1,7 +1,6 @@
 // The totals of a summary workbook that the run's report shows: per inventory
-// type the value of each level's table (its 12 by 7 block), per sheet the value
-// of each year column over all the categories it holds, and the sheets with
-// their rows.
+// type the value of each level's table, per sheet the value of each year
+// column over all its categories, and the sheets with their rows.
 #include "reference/names.hpp"
 #include "summary/steps.hpp"
 #include "summary/summary.hpp"
@@ -16,7 +15,8 @@ SummaryTotals summary_totals(const Workbook& workbook) {
     std::array<double, 4> levels{};
     for (std::size_t level = 0; level < kSummaryLevels.size(); ++level) {
       const std::string sheet = std::string(type) + "_N" + std::to_string(kSummaryLevels[level]);
-      if (workbook.has(sheet)) levels[level] = static_cast<double>(block_total(workbook.sheet(sheet)));
+      if (workbook.has(sheet))
+        levels[level] = static_cast<double>(table_total(workbook.sheet(sheet)));
     }
     totals.levels.emplace_back(type, levels);
   }

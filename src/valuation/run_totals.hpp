@@ -20,8 +20,8 @@ struct SheetValueTotals {
 };
 
 struct RunTotals {
-  std::vector<SheetValueTotals> valued_sheets;                 //!< the UC sheets valued, in order
-  std::vector<std::pair<std::string, std::int64_t>> sheets;    //!< every sheet written, with its rows
+  std::vector<SheetValueTotals> valued_sheets;               //!< the UC sheets valued, in order
+  std::vector<std::pair<std::string, std::int64_t>> sheets;  //!< every sheet written, with its rows
 };
 
 //! The totals of a valued workbook as val_inv_BRAE returns it.

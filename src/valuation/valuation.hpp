@@ -26,7 +26,7 @@ struct ValuedUpload {
 //! The module-1 action: reads the eleven sheets of the upload, values them and
 //! returns the valued workbook as xlsx bytes, with its totals.
 ValuedUpload value_upload(std::string_view upload, const std::string& file_name,
-                         const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
-                         std::ostream& out);
+                          const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
+                          std::ostream& out);
 
 }  // namespace brae::valuation

@@ -65,6 +65,34 @@ TEST_F(ResumirCommand, WritesTheSummaryAndPrintsTheProgressLines) {
   EXPECT_EQ(inva_n2.at(6, "Año2"), Cell(125));
 }
 
+TEST_F(ResumirCommand, EndsWithItsReportAndWritesItAsJsonWithInforme) {
+  const auto input = folder_ / "OR_BRAE_activos_valorados.xlsx";
+  const auto output = folder_ / "resumen.xlsx";
+  const auto report = folder_ / "informe.json";
+  xlsx::write_workbook_file(valued_inventory(true), input);
+
+  const Outcome outcome = resumir("--inventario " + shell_word(input) + " --salida " +
+                                  shell_word(output) + " --informe " + shell_word(report));
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("Se han procesado todas las hojas del archivo. Guardando...\n"
+                                     "Archivo escrito: " +
+                                     output.string() +
+                                     "\n"
+                                     "  INVA_N1: 12 filas\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("Totales del resumen por tipo y nivel:\n"
+                                     "  INVA: N1 0,00; N2 125,00; N3 0,00; N4 0,00\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("Conciliación con el archivo valorado:\n"
+                                     "  INVA: valorado 125,00; resumido 125,00\n"));
+  // Eight of the nine UC sheets are missing, each with its warning.
+  EXPECT_THAT(outcome.out, HasSubstr("\nTotal de advertencias: 8\nTiempo: "));
+
+  const std::string json = cli_testing::contents(report);
+  EXPECT_THAT(json, StartsWith("{\"modulo\":2,\"archivo\":\"OR_BRAE_activos_valorados.xlsx\""));
+  EXPECT_THAT(json, HasSubstr("\"totales\":{\"INVA\":{\"N1\":0,\"N2\":125,\"N3\":0,\"N4\":0}"));
+  EXPECT_THAT(json, HasSubstr("\"conciliacion\":{\"INVA\":{\"valorado\":125,\"resumido\":125,"
+                              "\"fuera\":[]}"));
+}
+
 TEST_F(ResumirCommand, FailedRunsSayWhyAndLeaveNoOutputFile) {
   const auto without_basic = folder_ / "OR_sin_basica.xlsx";
   xlsx::write_workbook_file(valued_inventory(false), without_basic);

@@ -127,8 +127,12 @@ bool same_state(const FileState& a, const FileState& b) {
 class OutputTargets : public cli_testing::CommandTest {
  protected:
   // Runs the command once per case, each in a fresh folder holding its inputs.
+  //! `option` names the target in the refusals; `written` checks an accepted
+  //! target (by default, a workbook).
   void check_every_case(const std::function<std::vector<std::string>(const fs::path&)>& inputs,
-                        const std::function<std::string(const std::string&)>& arguments) {
+                        const std::function<std::string(const std::string&)>& arguments,
+                        const std::string& option = "--salida",
+                        const std::function<void(const fs::path&)>& written = nullptr) {
     for (const TargetCase& c : target_cases()) {
       SCOPED_TRACE(c.what);
       const fs::path folder = folder_ / ("caso" + std::to_string(++cases_));
@@ -148,12 +152,16 @@ class OutputTargets : public cli_testing::CommandTest {
       if (*c.reason == '\0') {
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(state_of(target_path).type, fs::file_type::regular);
-        EXPECT_NO_THROW(xlsx::read_workbook_file(target_path));
+        if (written) {
+          written(target_path);
+        } else {
+          EXPECT_NO_THROW(xlsx::read_workbook_file(target_path));
+        }
         continue;
       }
       EXPECT_EQ(outcome.status, 1);
       EXPECT_THAT(outcome.err, StartsWith(shell::kModuleErrorPrefix));
-      EXPECT_THAT(outcome.err, HasSubstr("--salida \"" + target));
+      EXPECT_THAT(outcome.err, HasSubstr(option + " \"" + target));
       EXPECT_THAT(outcome.err, HasSubstr(c.reason));
       EXPECT_THAT(outcome.out, Not(HasSubstr(kRunStarts))) << "refused before the run";
       EXPECT_TRUE(same_state(state_of(target_path), target_before)) << "the target was touched";
@@ -192,6 +200,39 @@ TEST_F(OutputTargets, ResumirWritesOnlyANewPathOrARegularFileThatIsNoInput) {
       [](const std::string& target) {
         return "resumir --inventario inventario.xlsx --salida " + target;
       });
+}
+
+void write_valued_inventory(const fs::path& path) {
+  Workbook valued;
+  for (const char* sheet : {"formato2_basicaSE", "formato3_basicaLineas"}) {
+    valued.add(sheet, Table(sheet, {"Tipo Inventario"}));
+  }
+  xlsx::write_workbook_file(valued, path);
+}
+
+TEST_F(OutputTargets, TheReportIsWrittenOnlyWhereAnOutputMayBeAndNeverOnTheOutput) {
+  check_every_case(
+      [](const fs::path& folder) {
+        write_valued_inventory(folder / "inventario.xlsx");
+        return std::vector<std::string>{"inventario.xlsx"};
+      },
+      [](const std::string& target) {
+        return "resumir --inventario inventario.xlsx --salida resumen.xlsx --informe " + target;
+      },
+      "--informe",
+      [](const fs::path& report) { EXPECT_THAT(contents(report), StartsWith("{\"modulo\":2,")); });
+
+  write_valued_inventory(folder_ / "inventario.xlsx");
+  for (const char* report : {"resumen.xlsx", "./resumen.xlsx"}) {
+    SCOPED_TRACE(report);
+    const Outcome outcome =
+        valorador("resumir --inventario inventario.xlsx --salida resumen.xlsx --informe " +
+                  std::string(report));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("es el mismo archivo que --salida"));
+    EXPECT_THAT(outcome.out, Not(HasSubstr(kRunStarts)));
+    EXPECT_FALSE(fs::exists(folder_ / "resumen.xlsx"));
+  }
 }
 
 TEST_F(OutputTargets, AnInputThatCannotBeReadIsRefusedBeforeTheRun) {
