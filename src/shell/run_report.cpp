@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
+#include <utility>
 
 #include "shell/json_text.hpp"
 
@@ -30,71 +32,73 @@ void string_list(const std::vector<std::string>& texts, std::string& out) {
   out.push_back(']');
 }
 
-void number_member(std::string_view name, double value, std::string& out) {
-  key(name, out);
-  append_json_number(value, out);
+//! The members of an object whose values are numbers, in order (no braces).
+void number_members(std::initializer_list<std::pair<const char*, double>> members,
+                    std::string& out) {
+  bool first = true;
+  for (const auto& [name, value] : members) {
+    if (!first) out.push_back(',');
+    first = false;
+    key(name, out);
+    append_json_number(value, out);
+  }
+}
+
+//! An object with a member per item, named by `name_of`, its value written by
+//! `value_of`.
+template <class Item, class Name, class Value>
+void object_of(const std::vector<Item>& items, Name name_of, Value value_of, std::string& out) {
+  out.push_back('{');
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    key(name_of(items[i]), out);
+    value_of(items[i]);
+  }
+  out.push_back('}');
 }
 
 void sheet_totals(const std::vector<SheetTotals>& sheets, std::string& out) {
-  out.push_back('{');
-  for (std::size_t i = 0; i < sheets.size(); ++i) {
-    const SheetTotals& sheet = sheets[i];
-    if (i > 0) out.push_back(',');
-    key(sheet.sheet, out);
-    out += "{\"filas\":" + std::to_string(sheet.rows) + ",";
-    number_member("INVA", sheet.INVA, out);
-    out.push_back(',');
-    number_member("INVTR", sheet.INVTR, out);
-    out.push_back(',');
-    number_member("BRAFO", sheet.BRAFO, out);
-    out.push_back('}');
-  }
-  out.push_back('}');
+  object_of(
+      sheets, [](const SheetTotals& sheet) { return sheet.sheet; },
+      [&](const SheetTotals& sheet) {
+        out += "{\"filas\":" + std::to_string(sheet.rows) + ",";
+        number_members({{"INVA", sheet.INVA}, {"INVTR", sheet.INVTR}, {"BRAFO", sheet.BRAFO}}, out);
+        out.push_back('}');
+      },
+      out);
 }
 
 void level_totals(const std::vector<LevelTotals>& types, std::string& out) {
-  out.push_back('{');
-  for (std::size_t i = 0; i < types.size(); ++i) {
-    const LevelTotals& type = types[i];
-    if (i > 0) out.push_back(',');
-    key(type.type, out);
-    out.push_back('{');
-    number_member("N1", type.N1, out);
-    out.push_back(',');
-    number_member("N2", type.N2, out);
-    out.push_back(',');
-    number_member("N3", type.N3, out);
-    out.push_back(',');
-    number_member("N4", type.N4, out);
-    out.push_back('}');
-  }
-  out.push_back('}');
+  object_of(
+      types, [](const LevelTotals& type) { return type.type; },
+      [&](const LevelTotals& type) {
+        out.push_back('{');
+        number_members({{"N1", type.N1}, {"N2", type.N2}, {"N3", type.N3}, {"N4", type.N4}}, out);
+        out.push_back('}');
+      },
+      out);
 }
 
 void reconciliation(const std::vector<Reconciliation>& types, std::string& out) {
-  out.push_back('{');
-  for (std::size_t i = 0; i < types.size(); ++i) {
-    const Reconciliation& type = types[i];
-    if (i > 0) out.push_back(',');
-    key(type.type, out);
-    out.push_back('{');
-    number_member("valorado", type.valued, out);
-    out.push_back(',');
-    number_member("resumido", type.summarized, out);
-    out += ",\"fuera\":[";
-    for (std::size_t j = 0; j < type.left_out.size(); ++j) {
-      const LeftOut& part = type.left_out[j];
-      if (j > 0) out.push_back(',');
-      out.push_back('{');
-      key("motivo", out);
-      append_json_string(part.reason, out);
-      out.push_back(',');
-      number_member("valor", part.value, out);
-      out += ",\"filas\":" + std::to_string(part.rows) + "}";
-    }
-    out += "]}";
-  }
-  out.push_back('}');
+  object_of(
+      types, [](const Reconciliation& type) { return type.type; },
+      [&](const Reconciliation& type) {
+        out.push_back('{');
+        number_members({{"valorado", type.valued}, {"resumido", type.summarized}}, out);
+        out += ",\"fuera\":[";
+        for (std::size_t j = 0; j < type.left_out.size(); ++j) {
+          const LeftOut& part = type.left_out[j];
+          if (j > 0) out.push_back(',');
+          out.push_back('{');
+          key("motivo", out);
+          append_json_string(part.reason, out);
+          out.push_back(',');
+          number_members({{"valor", part.value}}, out);
+          out += ",\"filas\":" + std::to_string(part.rows) + "}";
+        }
+        out += "]}";
+      },
+      out);
 }
 
 //! An amount as a reader of Spanish expects it: "1.234.567,89".
