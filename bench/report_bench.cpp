@@ -106,18 +106,30 @@ int measure(const fs::path& dir, const std::string& bra0, const std::string& lis
   const Workbook read = brae::summary::inventory_sheets(
       brae::xlsx::read_workbook_bytes(valued.bytes, "valorado.xlsx"));
   double without = 1e300, with = 1e300;
-  for (int round = 0; round < kRounds; ++round) {
+  const auto sum_plain = [&] {
     Workbook plain = read;
-    auto start = Clock::now();
+    const auto start = Clock::now();
     brae::summary::sum_inv_val(plain, console);
     without = std::min(without, seconds_since(start));
+  };
+  const auto sum_reconciled = [&] {
     Workbook reconciled = read;
     brae::summary::Reconciler reconciler;
-    start = Clock::now();
+    const auto start = Clock::now();
     const brae::summary::Summary summary =
         brae::summary::sum_inv_val(reconciled, console, &reconciler);
     const auto accounts = reconciler.result(summary);
     with = std::min(with, seconds_since(start));
+  };
+  // In turns, each first in every other round.
+  for (int round = 0; round < 2 * kRounds; ++round) {
+    if (round % 2 == 0) {
+      sum_plain();
+      sum_reconciled();
+    } else {
+      sum_reconciled();
+      sum_plain();
+    }
   }
   const Workbook summary_workbook =
       brae::xlsx::read_workbook_bytes(summarized.bytes, "resumen.xlsx");

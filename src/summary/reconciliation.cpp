@@ -10,7 +10,9 @@
 // themselves; every sum is kept in extended precision.
 #include "summary/reconciliation.hpp"
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 #include "reference/names.hpp"
 #include "summary/steps.hpp"
@@ -21,9 +23,14 @@ using namespace reference::names;
 
 namespace {
 
+constexpr std::array<std::string_view, 3> kTypeTexts = {kInventoryTypes[0], kInventoryTypes[1],
+                                                        kInventoryTypes[2]};
+
 std::optional<std::size_t> type_index(const Cell& type) {
-  for (std::size_t t = 0; t < kInventoryTypes.size(); ++t) {
-    if (equal(type, Cell(kInventoryTypes[t]))) return t;
+  if (!type.is_text()) return std::nullopt;
+  const std::string_view text = type.as_text();
+  for (std::size_t t = 0; t < kTypeTexts.size(); ++t) {
+    if (text == kTypeTexts[t]) return t;
   }
   return std::nullopt;
 }
@@ -55,11 +62,16 @@ void Reconciler::before_reshape(const std::string& sheet, const Table& rows,
   const Column* values = values_of(rows);
   pending_.skip = values == nullptr || !rows.has(kTipoInventario) ||
                   (sheet == kHojaCC && !rows.has(kAnoEntrada));
-  if (pending_.skip) return;
+  // Only the transformer split and the control-centre spread change rows and
+  // values; any other sheet is counted from the rows it adds.
+  const bool transformers = sheet == kHojaTransformadores;
+  const bool control_centres = sheet == kHojaCC;
+  pending_.counted_before = transformers || control_centres;
+  if (pending_.skip || !pending_.counted_before) return;
 
   const Column& types = rows[kTipoInventario];
-  const Mask split = sheet == kHojaTransformadores ? three_winding_rows(rows) : Mask();
-  const Mask spread = sheet == kHojaCC ? spread_rows(rows) : Mask();
+  const Mask split = transformers ? three_winding_rows(rows) : Mask();
+  const Mask spread = control_centres ? spread_rows(rows) : Mask();
   for (std::size_t row = 0; row < rows.rows(); ++row) {
     const long double value = value_of(values, row);
     const auto type = type_index(types[row]);
@@ -68,8 +80,8 @@ void Reconciler::before_reshape(const std::string& sheet, const Table& rows,
       continue;
     }
     pending_.before[*type].add(value);
-    if (sheet == kHojaTransformadores && split[row]) pending_.three_winding[*type].add(value);
-    if (sheet != kHojaCC) continue;
+    if (transformers && split[row]) pending_.three_winding[*type].add(value);
+    if (!control_centres) continue;
     // The spread takes the rows of the three types with a year; of those, only
     // the year can be missing.
     if (spread[row]) {
@@ -80,8 +92,20 @@ void Reconciler::before_reshape(const std::string& sheet, const Table& rows,
   }
 }
 
-void Reconciler::added(const Table& rows) {
-  if (pending_.skip) return;
+void Reconciler::count_unchanged_sheet(const Table& rows) {
+  const Column* values = values_of(rows);
+  const Column& types = rows[kTipoInventario];
+  for (std::size_t row = 0; row < rows.rows(); ++row) {
+    const long double value = value_of(values, row);
+    if (const auto type = type_index(types[row])) {
+      pending_.before[*type].add(value);
+    } else {
+      other_types_.add(value);
+    }
+  }
+}
+
+void Reconciler::commit_sheet() {
   for (std::size_t t = 0; t < types_.size(); ++t) {
     types_[t].valued.add(pending_.before[t].value, pending_.before[t].rows);
     for (std::size_t reason = 0; reason < reason_count; ++reason) {
@@ -89,15 +113,24 @@ void Reconciler::added(const Table& rows) {
       types_[t].left_out[reason].add(early.value, early.rows);
     }
   }
+}
 
+void Reconciler::added(const Table& rows, const std::vector<RowFate>& fates) {
+  if (pending_.skip) return;
+  // A sheet whose value was not counted before its reshaping is counted here,
+  // in the same pass.
+  const bool count = !pending_.counted_before;
   std::array<long double, 3> after{};
   const Column* values = values_of(rows);
-  const std::vector<RowFate> fates = row_fates(rows);
-  const Column& types = rows[kTipoInventario];
+  const Column* types = rows.rows() > 0 ? &rows[kTipoInventario] : nullptr;
   for (std::size_t row = 0; row < rows.rows(); ++row) {
-    const auto type = type_index(types[row]);
-    if (!type) continue;  // counted before reshaping
     const long double value = value_of(values, row);
+    const auto type = type_index((*types)[row]);
+    if (!type) {
+      if (count) other_types_.add(value);
+      continue;
+    }
+    if (count) pending_.before[*type].add(value);
     after[*type] += value;
     Reasons& left_out = types_[*type].left_out;
     switch (fates[row]) {
@@ -116,6 +149,7 @@ void Reconciler::added(const Table& rows) {
     }
   }
 
+  commit_sheet();
   for (std::size_t t = 0; t < types_.size(); ++t) {
     if (pending_.sheet == kHojaTransformadores) {
       const long double change = pending_.before[t].value - after[t];
@@ -131,8 +165,9 @@ void Reconciler::added(const Table& rows) {
   }
 }
 
-void Reconciler::not_added() {
+void Reconciler::not_added(const Table& rows) {
   if (pending_.skip) return;
+  if (!pending_.counted_before) count_unchanged_sheet(rows);
   for (std::size_t t = 0; t < types_.size(); ++t) {
     types_[t].valued.add(pending_.before[t].value, pending_.before[t].rows);
     types_[t].left_out[no_category].add(pending_.before[t].value, pending_.before[t].rows);

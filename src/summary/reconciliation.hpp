@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "summary/steps.hpp"
 #include "summary/summary.hpp"
 #include "table/table.hpp"
 
@@ -26,10 +27,12 @@ class Reconciler {
   //! A summed sheet's rows as the summary reads them, before any reshaping;
   //! `dated_by_exit_year` when the sheet has "Año salida operación".
   void before_reshape(const std::string& sheet, const Table& rows, bool dated_by_exit_year);
-  //! The rows of that sheet that go to the tables, after its reshaping.
-  void added(const Table& rows);
-  //! The sheet was not added: it lacks "ValorReconocido" or "Categoria".
-  void not_added();
+  //! The rows of that sheet that go to the tables, after its reshaping, and
+  //! their fates.
+  void added(const Table& rows, const std::vector<RowFate>& fates);
+  //! The sheet was not added (it lacks "ValorReconocido" or "Categoria");
+  //! `rows` as they would have gone to the tables.
+  void not_added(const Table& rows);
   //! The account, type by type (then "otros" when there were rows of other
   //! types), once every sheet went through the run.
   std::vector<TypeReconciliation> result(const Summary& summary) const;
@@ -61,6 +64,7 @@ class Reconciler {
   struct Pending {
     std::string sheet;
     bool skip = false;
+    bool counted_before = false;  //!< the sheet's value counted before its reshaping
     bool dated_by_exit_year = false;
     std::array<Amount, 3> before;         //!< the sheet's value, type by type
     std::array<Amount, 3> three_winding;  //!< rows split (transformer sheet)
@@ -68,6 +72,11 @@ class Reconciler {
     std::array<Reasons, 3> early;         //!< rows the spread leaves out (control centres)
   };
   Reason no_year_reason(std::size_t type) const;
+  //! Counts the value of a sheet whose reshaping changes no value, when it
+  //! is not added.
+  void count_unchanged_sheet(const Table& rows);
+  //! Adds the pending sheet's value and early reasons to the account.
+  void commit_sheet();
 
   std::array<TypeAccount, 3> types_;
   Amount other_types_;

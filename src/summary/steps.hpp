@@ -45,6 +45,8 @@ enum class RowFate : std::uint8_t { summed, other_type, level, no_category, no_y
 //! The fate of each row; with no "Categoria" or no "Año entrada operación"
 //! column, no row is summed ("Tipo Inventario" and "NT" are read).
 std::vector<RowFate> row_fates(const Table& rows);
+//! The rows whose fate is to be summed.
+Mask summed_of(const std::vector<RowFate>& fates);
 //! The summary table of each row, numbered type by type and level by level
 //! (INVA N1 is 0, BRAFO N4 is 11); empty for a row of another type or level.
 Column table_slots(const Table& rows);

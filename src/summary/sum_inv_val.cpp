@@ -97,8 +97,9 @@ constexpr const char* kTableSlot = "Tabla del resumen";
 //! Adds the rows of each type and level into its summary table, type by type
 //! and level by level. One group sum by table, category and year serves all
 //! twelve: its groups of one table are that table's sums by category and year.
-void add_by_type_and_level(Summary& summary, Table rows) {
-  const Mask summed = summed_rows(rows);
+//! `fates` are those of `rows`.
+void add_by_type_and_level(Summary& summary, Table rows, const std::vector<RowFate>& fates) {
+  const Mask summed = summed_of(fates);
   refuse_texts(rows, summed, kValorReconocido);
   rows = rows.filter(summed);
   rows.set(kTableSlot, table_slots(rows));
@@ -142,19 +143,20 @@ void sum_sheet(const std::string& name, Table& sheet, Summary& summary,
     rows = spread_control_centres(rows, substation);
   }
   if (rows.rows() == 0) {
-    if (reconciler) reconciler->added(rows);
+    if (reconciler) reconciler->added(rows, {});
     return;
   }
 
   if (!sheet.has(kValorReconocido) || !sheet.has(kCategoria)) {
     print(out, "Advertencia: " + name +
                    " no tiene las columnas mínimas necesarias para agregar al resumen.");
-    if (reconciler) reconciler->not_added();
+    if (reconciler) reconciler->not_added(rows);
     return;
   }
   sheet.require({kAnoEntrada});
-  if (reconciler) reconciler->added(rows);
-  add_by_type_and_level(summary, std::move(rows));
+  const std::vector<RowFate> fates = row_fates(rows);
+  if (reconciler) reconciler->added(rows, fates);
+  add_by_type_and_level(summary, std::move(rows), fates);
 }
 
 }  // namespace

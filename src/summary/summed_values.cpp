@@ -64,13 +64,16 @@ std::vector<RowFate> row_fates(const Table& rows) {
   return fates;
 }
 
-Mask summed_rows(const Table& rows) {
-  if (!rows.has(kCategoria) || !rows.has(kAnoEntrada)) return Mask(rows.rows(), 0);
-  const std::vector<RowFate> fates = row_fates(rows);
+Mask summed_of(const std::vector<RowFate>& fates) {
   Mask summed(fates.size(), 0);
   for (std::size_t row = 0; row < fates.size(); ++row)
     summed[row] = fates[row] == RowFate::summed;
   return summed;
+}
+
+Mask summed_rows(const Table& rows) {
+  if (!rows.has(kCategoria) || !rows.has(kAnoEntrada)) return Mask(rows.rows(), 0);
+  return summed_of(row_fates(rows));
 }
 
 void refuse_texts(const Table& rows, const Mask& summed, std::string_view column) {
