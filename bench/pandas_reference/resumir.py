@@ -161,7 +161,8 @@ def main():
                 resumen[tipo][n].reset_index().to_excel(w, sheet_name=f"{tipo}_{n}", index=False)
     t3 = time.perf_counter()
     if a.tiempos:
-        print(f"tiempos: leer {t1 - t0:.3f} s, resumir {t2 - t1:.3f} s, escribir {t3 - t2:.3f} s")
+        print(f"tiempos: leer {t1 - t0:.3f} s, resumir {t2 - t1:.3f} s, escribir {t3 - t2:.3f} s, "
+              f"total {t3 - t0:.3f} s")
 
 
 if __name__ == "__main__":

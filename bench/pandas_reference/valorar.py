@@ -684,7 +684,8 @@ def main():
             df.to_excel(w, sheet_name=hoja, index=False)
     t3 = time.perf_counter()
     if a.tiempos:
-        print(f"tiempos: leer {t1 - t0:.3f} s, valorar {t2 - t1:.3f} s, escribir {t3 - t2:.3f} s")
+        print(f"tiempos: leer {t1 - t0:.3f} s, valorar {t2 - t1:.3f} s, escribir {t3 - t2:.3f} s, "
+              f"total {t3 - t0:.3f} s")
 
 
 if __name__ == "__main__":
