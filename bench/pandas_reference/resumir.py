@@ -87,9 +87,11 @@ def centro_control_repartido(t, niveles):
 
 
 def sumar(resumen, sel):
-    piv = sel.groupby(["Categoria", ANO])[VR].sum().unstack(ANO).sort_index(axis=1)
+    piv = sel.groupby(["Categoria", ANO])[VR].sum().unstack(ANO)
     if piv.empty:
         return resumen
+    # Years ascending; a year written as a text comes after the numbers.
+    piv = piv[sorted(piv.columns, key=lambda c: (isinstance(c, str), c))]
     piv = piv.rename(columns=YEAR_MAP)
     columnas = list(resumen.columns) + [c for c in piv.columns if c not in resumen.columns]
     filas = sorted(set(resumen.index) | set(piv.index))

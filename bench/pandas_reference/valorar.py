@@ -300,31 +300,31 @@ def get_BRAFO_val(df, sheet, base_year):
 
         if sheet in DISTRIBUCION:
             res["Fracción costo"] = 100
-        edad = res["Año salida operación"] - res["Año entrada operación BRAFO"]
-        anos = res["VUcal"] - res["ARcal"]
+        r = res[b]  # the residual value reads its columns on the BRAFO rows only
+        edad = r["Año salida operación"] - r["Año entrada operación BRAFO"]
+        anos = r["VUcal"] - r["ARcal"]
         if sheet in ["formato4_UC_transformadores", "formato5_UC_compensaciones"]:
-            cr, pu = res["CostoInstalacion"], res["Porcentaje uso"] / 100
+            cr, pu = r["CostoInstalacion"], r["Porcentaje uso"] / 100
         elif sheet in ["formato6_UC_SE", "formato10_CC"]:
-            cr = res["ValorInstalado"].where(res["Unidad Constructiva"] != "N0P13",
-                                             res["AreaReconocida"] * res["ValorInstalado"])
-            pu = res["Porcentaje uso"] / 100 if sheet == "formato6_UC_SE" else 1
+            cr = r["ValorInstalado"].where(r["Unidad Constructiva"] != "N0P13",
+                                           r["AreaReconocida"] * r["ValorInstalado"])
+            pu = r["Porcentaje uso"] / 100 if sheet == "formato6_UC_SE" else 1
         elif sheet == "formato7_UC_lineas":
-            calculado = res["Factor44"] * res["ValorInstalado"] * res["Cantidad"]
+            calculado = r["Factor44"] * r["ValorInstalado"] * r["Cantidad"]
             calculado = calculado.where(
-                res["EsConductor"] != 1, calculado * (res["Numero de conductores"] /
-                                                      FACTOR_CONDUCTORES))
-            cr, pu = res["CR"].where(res["Año entrada operación BRAFO"] <= base_year,
-                                     calculado), 1
+                r["EsConductor"] != 1,
+                calculado * (r["Numero de conductores"] / FACTOR_CONDUCTORES))
+            cr, pu = r["CR"].where(r["Año entrada operación BRAFO"] <= base_year, calculado), 1
         elif sheet == "formato8_UC_eq_linea":
-            cr, pu = res["ValorInstalado"] * res["Cantidad"], 1
+            cr, pu = r["ValorInstalado"] * r["Cantidad"], 1
         elif sheet == "formato12_redes_N1":
-            cr, pu = res["ValorInstalado"] * res["Cantidad BRAFO"], 1
+            cr, pu = r["ValorInstalado"] * r["Cantidad BRAFO"], 1
         else:
-            cr, pu = res["ValorInstalado"], 1
-        valor = (cr * pu * (res["Fracción costo"] / 100) * (1 - res["RPP"]) * res["CRAcal"]
+            cr, pu = r["ValorInstalado"], 1
+        valor = (cr * pu * (r["Fracción costo"] / 100) * (1 - r["RPP"]) * r["CRAcal"]
                  * (1 - edad / anos))
         res["ValorReconocido"] = res["ValorReconocido"].astype(float)
-        res.loc[b, "ValorReconocido"] = valor[b]
+        res.loc[b, "ValorReconocido"] = valor
     if sheet in DISTRIBUCION and "Fracción costo" in res.columns:
         res = res.drop(columns="Fracción costo")
     if "ARcal" in res.columns:
