@@ -12,6 +12,9 @@
 # exit, and the best time of each is taken; the outputs of the last turns are
 # compared cell for cell (bench/compare_outputs.py) and the benchmark fails
 # when they differ. Module 2 summarises the program's valued file in both.
+# The reference runs with --id-vacio-no-cruza: the program never matches an
+# asset without identifier in the BRAFO cross-reference, where the rules as
+# written match every empty identifier with every other.
 # Runs of more than 500,000 rows take /tmp/brae-bigrun.lock.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,21 +30,22 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 now() { date +%s.%N; }
-best_of() { # best_of VAR reps command...: the least wall time of reps runs, in seconds
+best_of() { # best_of VAR command...: runs the command, keeps in VAR the least wall time seen
   local -n best=$1
   shift
   local t0 t1 t
   t0=$(now)
   "$@" >"$work/out.log" 2>&1 || { cat "$work/out.log" >&2; return 1; }
   t1=$(now)
-  t=$(echo "$t1 - $t0" | bc -l)
-  if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" -eq 1 ]; then best=$t; fi
+  t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
+  if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
 }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
 inner_best() { # inner_best VAR: keeps the least in-process total a pandas run printed
   local -n best=$1
   local t
   t=$(sed -n 's/^tiempos: .*total \([0-9.]*\) s$/\1/p' "$work/out.log")
-  if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" -eq 1 ]; then best=$t; fi
+  if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
 }
 
 status=0
@@ -89,8 +93,8 @@ for size in "${sizes[@]}"; do
     for m in 1 2; do
       local_c=t${m}c local_p=t${m}p local_i=i${m}p cmp="$work/cmp$m.txt" same=same$m
       printf '  módulo %d: valorador %.3f s, pandas %.3f s (%.3f s sin el arranque de Python y la importación de pandas): %.1fx (%.1fx); salidas %s (%s)\n' \
-        "$m" "${!local_c}" "${!local_p}" "${!local_i}" "$(echo "${!local_p} / ${!local_c}" | bc -l)" \
-        "$(echo "${!local_i} / ${!local_c}" | bc -l)" "${!same}" "$(tail -1 "$cmp")"
+        "$m" "${!local_c}" "${!local_p}" "${!local_i}" "$(ratio "${!local_p}" "${!local_c}")" \
+        "$(ratio "${!local_i}" "${!local_c}")" "${!same}" "$(tail -1 "$cmp")"
     done
   } | tee -a "$results"
 done
