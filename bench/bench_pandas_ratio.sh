@@ -50,6 +50,27 @@ inner_best() { # inner_best VAR: keeps the least in-process total a pandas run p
 
 status=0
 : >"$results"
+
+# The examples of the repository, for equality only.
+"$valorador" valorar --bra0 examples/BRA0.xlsx --listas examples/Listas.xlsx \
+  --inventario examples/ORDEMO_inventario_BRAE.xlsx --salida "$work/ej.xlsx" \
+  --catalogos app/aux_files >/dev/null
+"$py" bench/pandas_reference/valorar.py --bra0 examples/BRA0.xlsx --listas examples/Listas.xlsx \
+  --inventario examples/ORDEMO_inventario_BRAE.xlsx --salida "$work/ej_pandas.xlsx" \
+  --catalogos app/aux_files --id-vacio-no-cruza >/dev/null
+"$valorador" resumir --inventario "$work/ej.xlsx" --salida "$work/ej_res.xlsx" >/dev/null
+"$py" bench/pandas_reference/resumir.py --entrada "$work/ej.xlsx" --salida "$work/ej_res_pandas.xlsx" \
+  >/dev/null
+for pair in "ej.xlsx ej_pandas.xlsx" "ej_res.xlsx ej_res_pandas.xlsx"; do
+  set -- $pair
+  if "$py" bench/compare_outputs.py "$work/$1" "$work/$2" >"$work/cmp.txt"; then
+    echo "examples/, $1 y $2: $(tail -1 "$work/cmp.txt")" | tee -a "$results"
+  else
+    cat "$work/cmp.txt" >&2
+    echo "examples/, $1 y $2: DISTINTOS" | tee -a "$results"
+    status=1
+  fi
+done
 for size in "${sizes[@]}"; do
   case "$size" in
     *k) rows=$(( ${size%k} * 1000 )) ;;

@@ -12,19 +12,9 @@ import time
 
 import pandas as pd
 
-HOJAS = [
-    "formato2_basicaSE",
-    "formato3_basicaLineas",
-    "formato4_UC_transformadores",
-    "formato5_UC_compensaciones",
-    "formato6_UC_SE",
-    "formato7_UC_lineas",
-    "formato8_UC_eq_linea",
-    "formato9_UC_equipos_SE",
-    "formato10_CC",
-    "formato11_trafos_N1",
-    "formato12_redes_N1",
-]
+# The eleven sheets, read and written as the valuation reads and writes them.
+from valorar import HOJAS, escribir_libro, imprimir_tiempos, leer_libro
+
 TIPOS = ["INVA", "INVTR", "BRAFO"]
 NIVELES = {"N1": 1, "N2": 2, "N3": 3, "N4": 4}
 YEAR_MAP = {2019: "Año1", 2020: "Año2", 2021: "Año3", 2022: "Año4", 2023: "Año5",
@@ -152,19 +142,14 @@ def main():
     p.add_argument("--tiempos", action="store_true", help="print the time of each phase")
     a = p.parse_args()
     t0 = time.perf_counter()
-    libro = pd.read_excel(a.entrada, sheet_name=HOJAS, dtype=object)
-    dfs = {h: df.infer_objects() for h, df in libro.items()}
+    dfs = leer_libro(a.entrada, HOJAS)
     t1 = time.perf_counter()
     resumen = sum_inv_val(dfs)
     t2 = time.perf_counter()
-    with pd.ExcelWriter(a.salida) as w:
-        for tipo in TIPOS:
-            for n in NIVELES:
-                resumen[tipo][n].reset_index().to_excel(w, sheet_name=f"{tipo}_{n}", index=False)
-    t3 = time.perf_counter()
+    escribir_libro(a.salida, {f"{tipo}_{n}": resumen[tipo][n].reset_index()
+                              for tipo in TIPOS for n in NIVELES})
     if a.tiempos:
-        print(f"tiempos: leer {t1 - t0:.3f} s, resumir {t2 - t1:.3f} s, escribir {t3 - t2:.3f} s, "
-              f"total {t3 - t0:.3f} s")
+        imprimir_tiempos("resumir", t0, t1, t2, time.perf_counter())
 
 
 if __name__ == "__main__":

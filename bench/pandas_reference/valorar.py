@@ -657,6 +657,18 @@ def leer_libro(ruta, hojas=None):
     return {hoja: df.infer_objects() for hoja, df in libro.items()}
 
 
+def escribir_libro(ruta, hojas):
+    """One worksheet per table, in order, without the row labels."""
+    with pd.ExcelWriter(ruta) as w:
+        for hoja, df in hojas.items():
+            df.to_excel(w, sheet_name=hoja, index=False)
+
+
+def imprimir_tiempos(paso, t0, t1, t2, t3):
+    print(f"tiempos: leer {t1 - t0:.3f} s, {paso} {t2 - t1:.3f} s, escribir {t3 - t2:.3f} s, "
+          f"total {t3 - t0:.3f} s")
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--bra0", required=True)
@@ -679,13 +691,9 @@ def main():
     t1 = time.perf_counter()
     valorado = val_inv_BRAE(dfs, bra0, listas, cats, not a.id_vacio_no_cruza)
     t2 = time.perf_counter()
-    with pd.ExcelWriter(a.salida) as w:
-        for hoja, df in valorado.items():
-            df.to_excel(w, sheet_name=hoja, index=False)
-    t3 = time.perf_counter()
+    escribir_libro(a.salida, valorado)
     if a.tiempos:
-        print(f"tiempos: leer {t1 - t0:.3f} s, valorar {t2 - t1:.3f} s, escribir {t3 - t2:.3f} s, "
-              f"total {t3 - t0:.3f} s")
+        imprimir_tiempos("valorar", t0, t1, t2, time.perf_counter())
 
 
 if __name__ == "__main__":
