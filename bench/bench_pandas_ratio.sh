@@ -15,7 +15,8 @@
 # The reference runs with --id-vacio-no-cruza: the program never matches an
 # asset without identifier in the BRAFO cross-reference, where the rules as
 # written match every empty identifier with every other.
-# Runs of more than 500,000 rows take /tmp/brae-bigrun.lock.
+# A size of more than 500,000 rows runs whole (generation, runs, comparison)
+# under /tmp/brae-bigrun.lock, taken before any timing starts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -49,56 +50,61 @@ inner_best() { # inner_best VAR: keeps the least in-process total a pandas run p
 }
 
 status=0
-: >"$results"
+locked=${BRAE_BIGRUN_LOCKED:-}
+if [ -z "$locked" ]; then
+  : >"$results"
 
-# The examples of the repository, for equality only.
-"$valorador" valorar --bra0 examples/BRA0.xlsx --listas examples/Listas.xlsx \
-  --inventario examples/ORDEMO_inventario_BRAE.xlsx --salida "$work/ej.xlsx" \
-  --catalogos app/aux_files >/dev/null
-"$py" bench/pandas_reference/valorar.py --bra0 examples/BRA0.xlsx --listas examples/Listas.xlsx \
-  --inventario examples/ORDEMO_inventario_BRAE.xlsx --salida "$work/ej_pandas.xlsx" \
-  --catalogos app/aux_files --id-vacio-no-cruza >/dev/null
-"$valorador" resumir --inventario "$work/ej.xlsx" --salida "$work/ej_res.xlsx" >/dev/null
-"$py" bench/pandas_reference/resumir.py --entrada "$work/ej.xlsx" --salida "$work/ej_res_pandas.xlsx" \
-  >/dev/null
-for pair in "ej.xlsx ej_pandas.xlsx" "ej_res.xlsx ej_res_pandas.xlsx"; do
-  set -- $pair
-  if "$py" bench/compare_outputs.py "$work/$1" "$work/$2" >"$work/cmp.txt"; then
-    echo "examples/, $1 y $2: $(tail -1 "$work/cmp.txt")" | tee -a "$results"
-  else
-    cat "$work/cmp.txt" >&2
-    echo "examples/, $1 y $2: DISTINTOS" | tee -a "$results"
-    status=1
-  fi
-done
+  # The examples of the repository, for equality only.
+  "$valorador" valorar --bra0 examples/BRA0.xlsx --listas examples/Listas.xlsx \
+    --inventario examples/ORDEMO_inventario_BRAE.xlsx --salida "$work/ej.xlsx" \
+    --catalogos app/aux_files >/dev/null
+  "$py" bench/pandas_reference/valorar.py --bra0 examples/BRA0.xlsx --listas examples/Listas.xlsx \
+    --inventario examples/ORDEMO_inventario_BRAE.xlsx --salida "$work/ej_pandas.xlsx" \
+    --catalogos app/aux_files --id-vacio-no-cruza >/dev/null
+  "$valorador" resumir --inventario "$work/ej.xlsx" --salida "$work/ej_res.xlsx" >/dev/null
+  "$py" bench/pandas_reference/resumir.py --entrada "$work/ej.xlsx" --salida "$work/ej_res_pandas.xlsx" \
+    >/dev/null
+  for pair in "ej.xlsx ej_pandas.xlsx" "ej_res.xlsx ej_res_pandas.xlsx"; do
+    set -- $pair
+    if "$py" bench/compare_outputs.py "$work/$1" "$work/$2" >"$work/cmp.txt"; then
+      echo "examples/, $1 y $2: $(tail -1 "$work/cmp.txt")" | tee -a "$results"
+    else
+      cat "$work/cmp.txt" >&2
+      echo "examples/, $1 y $2: DISTINTOS" | tee -a "$results"
+      status=1
+    fi
+  done
+fi
 for size in "${sizes[@]}"; do
   case "$size" in
     *k) rows=$(( ${size%k} * 1000 )) ;;
     *) rows=$size ;;
   esac
   filas=$(( (rows * 10 + 28) / 57 ))
-  lock=()
-  [ "$rows" -le 500000 ] || lock=(flock /tmp/brae-bigrun.lock)
+  if [ "$rows" -gt 500000 ] && [ -z "$locked" ]; then
+    BRAE_BIGRUN_LOCKED=1 flock /tmp/brae-bigrun.lock bash "$0" "$build" "$size" || status=1
+    continue
+  fi
   reps=5
   [ "$rows" -le 50000 ] || reps=3
   [ "$rows" -le 500000 ] || reps=1
-  folder=$("${lock[@]}" bench/make_inputs.sh "$build" "$filas")
+  folder=$(bench/make_inputs.sh "$build" "$filas")
   inv="$folder/ORDEMO_inventario_BRAE.xlsx"
   total=$("$valorador" leer "$inv" | awk '/^Hoja "formato/ && !/formato1_/ { n += $(NF-3) } END { print n }')
 
   t1c="" t1p="" t2c="" t2p="" i1p="" i2p=""
   for ((i = 0; i < reps; i++)); do
-    best_of t1c "${lock[@]}" "$valorador" valorar --bra0 "$folder/BRA0.xlsx" --listas "$folder/Listas.xlsx" \
+    best_of t1c "$valorador" valorar --bra0 "$folder/BRA0.xlsx" --listas "$folder/Listas.xlsx" \
       --inventario "$inv" --salida "$work/valorado.xlsx" --catalogos app/aux_files
-    best_of t1p "${lock[@]}" "$py" bench/pandas_reference/valorar.py --bra0 "$folder/BRA0.xlsx" \
+    best_of t1p "$py" bench/pandas_reference/valorar.py --bra0 "$folder/BRA0.xlsx" \
       --listas "$folder/Listas.xlsx" --inventario "$inv" --salida "$work/valorado_pandas.xlsx" \
       --catalogos app/aux_files --id-vacio-no-cruza --tiempos
     inner_best i1p
   done
   for ((i = 0; i < reps; i++)); do
-    best_of t2c "${lock[@]}" "$valorador" resumir --inventario "$work/valorado.xlsx" \
+    best_of t2c "$valorador" resumir --inventario "$work/valorado.xlsx" \
       --salida "$work/resumen.xlsx"
-    best_of t2p "${lock[@]}" "$py" bench/pandas_reference/resumir.py --entrada "$work/valorado.xlsx" \
+    best_of t2p "$py" bench/pandas_reference/resumir.py --entrada "$work/valorado.xlsx" \
       --salida "$work/resumen_pandas.xlsx" --tiempos
     inner_best i2p
   done
