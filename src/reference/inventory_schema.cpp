@@ -397,6 +397,8 @@ std::string needed_by(Reader reader, std::string_view sheet) {
   return {};
 }
 
+}  // namespace
+
 std::string quoted_list(const std::vector<std::string>& names) {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -405,8 +407,6 @@ std::string quoted_list(const std::vector<std::string>& names) {
   }
   return text;
 }
-
-}  // namespace
 
 std::vector<MissingItem> missing_items(const Workbook& workbook, const WorkbookSchema& schema,
                                        const Workbook* inventory) {

@@ -121,6 +121,9 @@ const std::vector<std::string>& catalogue_columns(std::optional<std::string_view
 //! the two distribution sheets, which are not looked up.
 const std::vector<std::string>* cross_reference_columns(std::string_view sheet);
 
+//! The names quoted, as a message lists them: "a", "b" y "c".
+std::string quoted_list(const std::vector<std::string>& names);
+
 //! A sheet, or a column of a sheet, that a workbook lacks.
 struct MissingItem {
   std::string sheet;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "shell/module_report.hpp"
 #include "shell/page_view.hpp"
 #include "shell/runtime_store.hpp"
+#include "shell/setup_check.hpp"
 #include "table/error.hpp"
 #include "table/system_reason.hpp"
 #include "xlsx/reader.hpp"
@@ -39,6 +41,9 @@ constexpr const char* kSetupNeeded =
     "Antes de ejecutar este módulo, cargue los insumos requeridos en la sección superior.";
 constexpr const char* kModuleFileMissing = "Debe cargar el archivo antes de generar el reporte.";
 constexpr const char* kModuleFileNotXlsx = "El archivo debe ser .xlsx";
+const std::string kInputsIncomplete =
+    "A los insumos les falta lo que leen algunos pasos de los módulos, que fallarán si el "
+    "inventario los necesita: ";
 
 PageResponse redirect_home() {
   PageResponse response;
@@ -119,11 +124,16 @@ PageResponse setup_action(Application& app, const FormData& form, Session& sessi
         std::make_shared<const Workbook>(xlsx::read_workbook_file(bra0_path, {}, bra0_name));
     auto listas =
         std::make_shared<const Workbook>(xlsx::read_workbook_file(listas_path, {}, listas_name));
+    refuse_wrong_kind(*bra0, *listas);
+    const std::vector<MissingInput> missing = missing_inputs(*bra0, *listas);
     _ensure_runtime_store(app)->replace(
         {bra0_path.string(), listas_path.string()},
         {std::move(bra0), std::move(listas), reference::identify_bytes(bra0_name, bra0_file->data),
-         reference::identify_bytes(listas_name, listas_file->data)});
-    return flash_and_redirect(session, "success", kSetupDone);
+         reference::identify_bytes(listas_name, listas_file->data),
+         std::chrono::system_clock::now()});
+    session.flash("success", kSetupDone);
+    if (!missing.empty()) session.flash("warning", kInputsIncomplete + describe_missing(missing));
+    return redirect_home();
   });
 }
 
@@ -227,7 +237,8 @@ PageResponse index(Application& app, const PageRequest& request) {
   Module2Form module2_form(posted);
 
   const std::shared_ptr<RuntimeStore> store = _ensure_runtime_store(app);
-  const bool inputs_loaded = setup_done(store->dataframes());
+  const StoredDataframes loaded = store->dataframes();
+  const bool inputs_loaded = setup_done(loaded);
 
   if (has_submit(request) && setup_form.validate()) {
     return setup_action(app, *request.form, session);
@@ -251,7 +262,9 @@ PageResponse index(Application& app, const PageRequest& request) {
                  module2_form,
                  inputs_loaded,
                  std::move(session.flashes),
-                 issue_token(session, app.keys)};
+                 issue_token(session, app.keys),
+                 loaded,
+                 &app.catalogues};
   session.flashes.clear();
   PageResponse response;
   response.body = render_index(app.template_folder, view);

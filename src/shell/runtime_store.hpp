@@ -9,6 +9,7 @@
 // them, and they live on until the last run holding them ends.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,8 @@ struct StoredDataframes {
   std::shared_ptr<const Workbook> listas;
   reference::InputFile bra0_file{};
   reference::InputFile listas_file{};
+  //! When the setup that read them ended.
+  std::chrono::system_clock::time_point loaded_at{};
 };
 
 class RuntimeStore {

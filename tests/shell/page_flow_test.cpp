@@ -24,12 +24,42 @@ bool shows_flash(const std::string& page, const std::string& category, const std
   return page.find(flash_html(category, message)) != std::string::npos;
 }
 
+//! The text as the page shows it, escaped by the templates.
+std::string shown(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '/':
+        out += "&#x2F;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 class PageFlow : public ::testing::Test {
  protected:
   RunningServer server;
   BrowserClient browser{server.port};
 
-  void load_inputs(const std::string& bra0_sheet = "BRA0_hoja") {
+  void load_inputs(const std::string& bra0_sheet = "formato4_UC_transformadores") {
     const std::string page = browser.page_after(browser.post_form(
         {bra0_part("BRA0_operador.xlsx", workbook_bytes({bra0_sheet})), listas_part()},
         "Guardar insumos requeridos"));
@@ -68,6 +98,11 @@ TEST_F(PageFlow, FirstPageShowsTheThreeFormsWithNoInputsAndNoMessage) {
   EXPECT_NE(cookie.find("SameSite=Lax"), std::string::npos) << cookie;
   EXPECT_NE(cookie.find("Path=/"), std::string::npos) << cookie;
   EXPECT_FALSE(fs::exists(server.upload_folder())) << "no upload folder before the first setup";
+  // Steps 2 and 3 say why they wait; the page has one main heading.
+  EXPECT_EQ(count_of(page->body, "data-step-ready=\"false\""), 2u);
+  EXPECT_EQ(count_of(page->body, "Este paso espera a que se carguen los insumos del paso 1."), 2u);
+  EXPECT_NE(page->body.find("Todavía no hay insumos cargados."), std::string::npos);
+  EXPECT_EQ(count_of(page->body, "<h1"), 1u);
 }
 
 TEST_F(PageFlow, StaticFilesAreServedUnderStatic) {
@@ -140,8 +175,9 @@ TEST_F(PageFlow, SetupSavesBothFilesUnderTheirLastPathComponentAndLoadsThem) {
   EXPECT_EQ(uploads.listas_path, (server.upload_folder() / "LISTAS_Listas.xlsx").string());
   const StoredDataframes dataframes = _ensure_runtime_store(*server.app)->dataframes();
   ASSERT_TRUE(dataframes.bra0 && dataframes.listas);
-  EXPECT_EQ(dataframes.bra0->sheet_names(), std::vector<std::string>{"BRA0_hoja"});
-  EXPECT_EQ(dataframes.listas->sheet_names(), std::vector<std::string>{"Listas_hoja"});
+  EXPECT_EQ(dataframes.bra0->sheet_names(),
+            std::vector<std::string>{"formato4_UC_transformadores"});
+  EXPECT_EQ(dataframes.listas->sheet_names(), std::vector<std::string>{"f4_UC_trafos"});
   // The files are known by their names and the digests of the bytes sent, for
   // the valued workbook's record of its inputs.
   EXPECT_EQ(dataframes.bra0_file.name, "BRA0.XLSX");
@@ -151,14 +187,14 @@ TEST_F(PageFlow, SetupSavesBothFilesUnderTheirLastPathComponentAndLoadsThem) {
 }
 
 TEST_F(PageFlow, SecondSetupReplacesBothWorkbooksAndFailedSetupKeepsThem) {
-  load_inputs("Primera");
+  load_inputs("formato2_basicaSE");
   browser.page_after(
-      browser.post_form({bra0_part("Otro_BRA0.xlsx", workbook_bytes({"Segunda"})),
-                         listas_part("Otras_listas.xlsx", workbook_bytes({"Listas2"}))},
+      browser.post_form({bra0_part("Otro_BRA0.xlsx", workbook_bytes({"formato3_basicaLineas"})),
+                         listas_part("Otras_listas.xlsx", workbook_bytes({"CasasControl"}))},
                         "Guardar insumos requeridos"));
   StoredDataframes dataframes = _ensure_runtime_store(*server.app)->dataframes();
-  EXPECT_EQ(dataframes.bra0->sheet_names(), std::vector<std::string>{"Segunda"});
-  EXPECT_EQ(dataframes.listas->sheet_names(), std::vector<std::string>{"Listas2"});
+  EXPECT_EQ(dataframes.bra0->sheet_names(), std::vector<std::string>{"formato3_basicaLineas"});
+  EXPECT_EQ(dataframes.listas->sheet_names(), std::vector<std::string>{"CasasControl"});
 
   // A BRA0 that is not a workbook: the error is flashed, both files stay saved
   // and the inputs loaded before stay loaded.
@@ -171,7 +207,7 @@ TEST_F(PageFlow, SecondSetupReplacesBothWorkbooksAndFailedSetupKeepsThem) {
   EXPECT_TRUE(fs::is_regular_file(server.upload_folder() / "BRA0_Roto.xlsx"));
   EXPECT_TRUE(fs::is_regular_file(server.upload_folder() / "LISTAS_Listas_nuevas.xlsx"));
   dataframes = _ensure_runtime_store(*server.app)->dataframes();
-  EXPECT_EQ(dataframes.bra0->sheet_names(), std::vector<std::string>{"Segunda"});
+  EXPECT_EQ(dataframes.bra0->sheet_names(), std::vector<std::string>{"formato3_basicaLineas"});
   EXPECT_NE(server.console.text().find("Error al procesar archivos"), std::string::npos);
 
   // The valuation is handed the loaded pair.
@@ -179,12 +215,105 @@ TEST_F(PageFlow, SecondSetupReplacesBothWorkbooksAndFailedSetupKeepsThem) {
   ASSERT_TRUE(download);
   EXPECT_EQ(download->status, 200);
   ASSERT_TRUE(server.calls.last_bra0);
-  EXPECT_EQ(server.calls.last_bra0->sheet_names(), std::vector<std::string>{"Segunda"});
-  EXPECT_EQ(server.calls.last_listas->sheet_names(), std::vector<std::string>{"Listas2"});
+  EXPECT_EQ(server.calls.last_bra0->sheet_names(),
+            std::vector<std::string>{"formato3_basicaLineas"});
+  EXPECT_EQ(server.calls.last_listas->sheet_names(), std::vector<std::string>{"CasasControl"});
   EXPECT_EQ(server.calls.last_bra0_file.name, "Otro_BRA0.xlsx");
   EXPECT_EQ(server.calls.last_bra0_file.sha256_hex,
-            reference::sha256_hex(workbook_bytes({"Segunda"})));
+            reference::sha256_hex(workbook_bytes({"formato3_basicaLineas"})));
   EXPECT_EQ(server.calls.last_listas_file.name, "Otras_listas.xlsx");
+}
+
+// Files of the wrong kind, or given in each other's place, are refused before
+// they replace anything: the inputs loaded before stay loaded.
+TEST_F(PageFlow, SetupRefusesWorkbooksOfTheWrongKindAndKeepsTheInputsLoaded) {
+  load_inputs();
+  const std::string bra0_lacks =
+      "el archivo \"BRA0_nuevo.xlsx\" cargado como BRA0 no tiene ninguna hoja \"formato…\" "
+      "(como \"formato4_UC_transformadores\")";
+  const std::string listas_lacks =
+      "el archivo \"Listas_nuevas.xlsx\" cargado como Listas no tiene ninguna de las hojas "
+      "\"f4_UC_trafos\", \"CasasControl\" y \"Bh y Ce en operacion\"";
+  const struct {
+    const char* what;
+    std::vector<std::string> bra0_sheets, listas_sheets;
+    std::string reason;
+  } cases[] = {
+      {"swapped",
+       {"f4_UC_trafos", "CasasControl"},
+       {"formato6_UC_SE"},
+       "Los archivos parecen intercambiados: " + bra0_lacks +
+           ": tiene las hojas de un libro de Listas; " + listas_lacks +
+           ": tiene hojas \"formato…\" de un BRA0."},
+      {"a one-sheet BRA0", {"Hoja1"}, {"CasasControl"}, "E" + bra0_lacks.substr(1) + "."},
+      {"a BRA0 given as Listas too",
+       {"formato6_UC_SE"},
+       {"formato6_UC_SE"},
+       "E" + listas_lacks.substr(1) + ": tiene hojas \"formato…\" de un BRA0."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string page = browser.page_after(
+        browser.post_form({bra0_part("BRA0_nuevo.xlsx", workbook_bytes(c.bra0_sheets)),
+                           listas_part("Listas_nuevas.xlsx", workbook_bytes(c.listas_sheets))},
+                          "Guardar insumos requeridos"));
+    EXPECT_TRUE(shows_flash(page, "danger", shown("Error al procesar archivos: " + c.reason)))
+        << page;
+    EXPECT_FALSE(shows_flash(page, "success", kSetupDoneMessage));
+    const StoredDataframes dataframes = _ensure_runtime_store(*server.app)->dataframes();
+    EXPECT_EQ(dataframes.bra0_file.name, "BRA0_operador.xlsx");
+    EXPECT_NE(page.find(">BRA0_operador.xlsx<"), std::string::npos)
+        << "the page shows the kept file";
+  }
+}
+
+// What the modules will read and the files lack is told at once, each item with
+// the step that will fail; the page keeps showing what is loaded.
+TEST_F(PageFlow, SetupWarnsOfWhatTheModulesWillMissAndThePageShowsWhatIsLoaded) {
+  Workbook bra0;
+  Table lines("formato7_UC_lineas", {"IUA", "Año entrada operación"});
+  lines.add_row({Cell("L1"), Cell(std::int64_t{2018})});
+  lines.add_row({Cell("L2"), Cell(std::int64_t{2010})});
+  bra0.add("formato7_UC_lineas", std::move(lines));
+  const std::string page = browser.page_after(browser.post_form(
+      {bra0_part("BRA0_operador.xlsx", xlsx::write_workbook(bra0)),
+       listas_part("Listas_operador.xlsx",
+                   workbook_bytes({"f4_UC_trafos", "CasasControl", "Bh y Ce en operacion"}))},
+      "Guardar insumos requeridos"));
+  EXPECT_TRUE(shows_flash(page, "success", kSetupDoneMessage)) << page;
+  for (const std::string& item : {
+           std::string("\"BRA0_operador.xlsx\", hoja \"formato4_UC_transformadores\" (falta la "
+                       "hoja): fallará el cruce BRAFO de la hoja "
+                       "\"formato4_UC_transformadores\" (módulo 1)"),
+           std::string("\"BRA0_operador.xlsx\", hoja \"formato7_UC_lineas\" sin las columnas "
+                       "\"Tipo Inventario\", \"Tipo inversión\", \"IUL\" y \"Factor44\": "
+                       "fallará el cruce BRAFO de la hoja \"formato7_UC_lineas\" (módulo 1)"),
+           std::string("\"Listas_operador.xlsx\", hoja \"CasasControl\" sin las columnas "
+                       "\"IUS\" y \"Año entrada operación\": fallará el área de las casas de "
+                       "control de la hoja \"formato6_UC_SE\" (módulo 1)"),
+       }) {
+    SCOPED_TRACE(item);
+    const std::string at_the_top =
+        "alert alert-warning alert-dismissible fade show\" "
+        "role=\"alert\">\n    A los insumos les falta";
+    const std::size_t warning = page.find(at_the_top);
+    ASSERT_NE(warning, std::string::npos) << page;
+    EXPECT_NE(page.find(shown(item), warning), std::string::npos);
+    EXPECT_NE(page.find("<li>" + shown(item) + "</li>"), std::string::npos) << "listed by step 1";
+  }
+  for (const char* text : {
+           "<span class=\"loaded-bra0\">BRA0_operador.xlsx</span>",
+           "<span class=\"loaded-base-year\">2018</span>",
+           "loaded-listas\">Listas_operador.xlsx</dd>",
+           "<summary>Hojas de BRA0_operador.xlsx (1)</summary>",
+           "<tr><td>formato7_UC_lineas</td><td class=\"text-end\">2</td></tr>",
+           "<summary>Hojas de Listas_operador.xlsx (3)</summary>",
+           "data-step-ready=\"true\"",
+       }) {
+    EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(page.find("step-locked"), std::string::npos);
+  EXPECT_NE(page.find("loaded-time\">"), std::string::npos);
 }
 
 TEST_F(PageFlow, ModuleDownloadsCarryTheNameAndMediaType) {
@@ -340,7 +469,8 @@ TEST_F(PageFlow, SummaryEmptiesTheUploadFolderAndRemovesScratchFoldersOfItsDataF
   auto valued = browser.post_form({{"brae_file", "OR_inventario.xlsx", "x"}});
   ASSERT_TRUE(valued);
   EXPECT_EQ(valued->status, 200);
-  EXPECT_EQ(server.calls.last_bra0->sheet_names(), std::vector<std::string>{"BRA0_hoja"});
+  EXPECT_EQ(server.calls.last_bra0->sheet_names(),
+            std::vector<std::string>{"formato4_UC_transformadores"});
 }
 
 TEST_F(PageFlow, SummaryWithoutItsUploadFolderSendsNoDownload) {

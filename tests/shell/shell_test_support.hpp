@@ -271,12 +271,12 @@ inline std::string workbook_bytes(const std::vector<std::string>& sheets) {
 }
 
 inline Part bra0_part(const std::string& filename = "BRA0_operador.xlsx",
-                      std::string data = workbook_bytes({"BRA0_hoja"})) {
+                      std::string data = workbook_bytes({"formato4_UC_transformadores"})) {
   return {"bra0_file", filename, std::move(data)};
 }
 
 inline Part listas_part(const std::string& filename = "Listas_operador.xlsx",
-                        std::string data = workbook_bytes({"Listas_hoja"})) {
+                        std::string data = workbook_bytes({"f4_UC_trafos"})) {
   return {"listas_file", filename, std::move(data)};
 }
 
