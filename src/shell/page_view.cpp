@@ -3,12 +3,16 @@
 // messages and the anti-forgery token.
 #include "shell/page_view.hpp"
 
+#include <ctime>
 #include <fstream>
 #include <mstch/mstch.hpp>
 #include <sstream>
 
 #include "shell/config.hpp"
+#include "shell/setup_check.hpp"
+#include "shell/spanish_number.hpp"
 #include "table/error.hpp"
+#include "valuation/residual_value.hpp"
 
 namespace brae::shell {
 namespace fs = std::filesystem;
@@ -54,9 +58,48 @@ mstch::map form_context(const UploadForm& form, int step, const std::string& tok
 
 std::string in_layout(const fs::path& folder, const std::string& title,
                       const std::map<std::string, std::string>& all_partials,
-                      const std::string& content) {
-  return mstch::render(read_text(folder / "layout.html"),
-                       mstch::map{{"title", title}, {"content", content}}, all_partials);
+                      const std::string& content, bool title_is_heading = false) {
+  return mstch::render(
+      read_text(folder / "layout.html"),
+      mstch::map{{"title", title}, {"content", content}, {"title_is_heading", title_is_heading}},
+      all_partials);
+}
+
+mstch::map workbook_context(const Workbook& workbook) {
+  mstch::array sheets;
+  for (const std::string& name : workbook.sheet_names()) {
+    sheets.push_back(
+        mstch::map{{"name", name}, {"rows", spanish_count(workbook.sheet(name).rows())}});
+  }
+  return mstch::map{{"file", workbook.file_name()},
+                    {"sheet_count", std::to_string(sheets.size())},
+                    {"sheets", sheets}};
+}
+
+mstch::node inputs_context(const StoredDataframes& inputs) {
+  if (!setup_done(inputs)) return false;
+  mstch::array missing;
+  for (const std::string& group : missing_groups(missing_inputs(*inputs.bra0, *inputs.listas))) {
+    missing.push_back(mstch::map{{"text", group}});
+  }
+  return mstch::map{{"bra0", workbook_context(*inputs.bra0)},
+                    {"listas", workbook_context(*inputs.listas)},
+                    {"bra0_name", inputs.bra0_file.name},
+                    {"listas_name", inputs.listas_file.name},
+                    {"loaded_at", local_time_text(inputs.loaded_at)},
+                    {"base_year", std::to_string(valuation::base_year_of(*inputs.bra0))},
+                    {"has_missing", !missing.empty()},
+                    {"missing_count", std::to_string(missing.size())},
+                    {"missing", missing}};
+}
+
+mstch::node catalogues_context(const reference::Catalogues* catalogues) {
+  if (catalogues == nullptr) return false;
+  return mstch::map{{"folder", catalogues->identity.folder},
+                    {"chapter14_units", spanish_count(catalogues->UC_cap14_df.rows())},
+                    {"chapter15_units", spanish_count(catalogues->UC_cap15_df.rows())},
+                    {"sample", catalogues->identity.sample},
+                    {"sample_notice", std::string(reference::kSampleCatalogueNotice)}};
 }
 
 }  // namespace
@@ -75,21 +118,43 @@ std::string render_index(const fs::path& template_folder, const IndexView& view)
       {"module1_form", form_context(view.module1_form, 2, view.csrf_token)},
       {"module2_form", form_context(view.module2_form, 3, view.csrf_token)},
       {"max_mib", max_mib},
+      {"inputs", inputs_context(view.inputs)},
+      {"catalogues", catalogues_context(view.catalogues)},
       {"max_bytes", std::to_string(kMaxContentLength)},
   };
   const auto all_partials = partials(template_folder);
   const std::string content =
       mstch::render(read_text(template_folder / "index.html"), context, all_partials);
-  return in_layout(template_folder, "Valorador BRAE", all_partials, content);
+  return in_layout(template_folder, "Valorador BRAE", all_partials, content, true);
+}
+
+std::string local_time_text(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &local);
+  return text;
+}
+
+std::string render_fragment(const fs::path& template_folder, const std::string& template_name,
+                            const mstch::map& context) {
+  return mstch::render(read_text(template_folder / template_name), context,
+                       partials(template_folder));
+}
+
+std::string render_page(const fs::path& template_folder, const std::string& title,
+                        const std::string& template_name, const mstch::map& context) {
+  const auto all_partials = partials(template_folder);
+  const std::string content =
+      mstch::render(read_text(template_folder / template_name), context, all_partials);
+  return in_layout(template_folder, title + " · Valorador BRAE", all_partials, content);
 }
 
 std::string render_message(const fs::path& template_folder, const std::string& title,
                            const std::string& message) {
-  const auto all_partials = partials(template_folder);
-  const std::string content =
-      mstch::render(read_text(template_folder / "message.html"),
-                    mstch::map{{"title", title}, {"message", message}}, all_partials);
-  return in_layout(template_folder, title + " · Valorador BRAE", all_partials, content);
+  return render_page(template_folder, title, "message.html",
+                     mstch::map{{"title", title}, {"message", message}});
 }
 
 }  // namespace brae::shell
