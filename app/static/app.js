@@ -4,8 +4,9 @@
 // same. With scripting, a form is sent by XMLHttpRequest so that the upload's
 // progress can be shown: the button is disabled with a spinner while the post
 // is under way; a download is saved through a Blob link and the form is given
-// back; any other answer (the page with its messages, an error page) replaces
-// the document, as a plain post would.
+// back, and the run's report is fetched and shown under the form; any other
+// answer (the page with its messages, an error page) replaces the document, as
+// a plain post would.
 (function () {
   'use strict';
 
@@ -87,6 +88,34 @@
     if (window.history && history.replaceState) history.replaceState(null, '', '/');
   }
 
+  // After a module's download, its report goes under the module's form.
+  function showReport(form) {
+    var section = form.closest('section');
+    var box = section && section.querySelector('.run-report');
+    if (!box || !window.fetch) return;
+    box.textContent = 'Cargando el informe de la ejecución…';
+    fetch('/informe/ver?fragmento=1', { credentials: 'same-origin', cache: 'no-store' })
+      .then(function (response) {
+        if (!response.ok) throw new Error(String(response.status));
+        return response.text();
+      })
+      .then(function (html) {
+        box.innerHTML = html;
+      })
+      .catch(function () {
+        box.innerHTML = '';
+        var link = document.createElement('a');
+        link.href = '/informe/ver';
+        link.textContent = 'Ver el informe de la última ejecución';
+        box.appendChild(link);
+      });
+  }
+
+  // Sizes as a Spanish reader writes them: "151,0 MB".
+  function megabytes(bytes, decimals) {
+    return (bytes / MIB).toFixed(decimals).replace('.', ',') + ' MB';
+  }
+
   function send(form, submitter) {
     var data = new FormData(form);
     var button = submitter || form.querySelector('button[type="submit"]');
@@ -108,6 +137,7 @@
         setBusy(form, false);
         hideProgress(form);
         setStatus(form, 'Descarga lista: ' + name);
+        showReport(form);
         return;
       }
       xhr.response.text().then(showDocument);
@@ -132,8 +162,8 @@
       var bytes = selectedBytes(form);
       if (limit > 0 && bytes + REQUEST_OVERHEAD_BYTES > limit) {
         event.preventDefault();
-        showSizeError(form, 'Los archivos seleccionados suman ' + (bytes / MIB).toFixed(1) +
-          ' MiB; el límite es ' + Math.floor(limit / MIB) + ' MiB por envío.');
+        showSizeError(form, 'Los archivos seleccionados suman ' + megabytes(bytes, 1) +
+          '; el límite es ' + megabytes(Math.floor(limit / MIB) * MIB, 0) + ' por envío.');
         return;
       }
       showSizeError(form, '');
