@@ -14,6 +14,7 @@
 #include <system_error>
 #include <typeinfo>
 
+#include "reference/inventory_schema.hpp"
 #include "shell/console_tee.hpp"
 #include "shell/failure_reason.hpp"
 #include "shell/forms.hpp"
@@ -52,9 +53,28 @@ PageResponse redirect_home() {
   return response;
 }
 
-PageResponse flash_and_redirect(Session& session, const char* category, std::string message) {
-  session.flash(category, std::move(message));
+PageResponse flash_and_redirect(Session& session, const char* category, std::string message,
+                                std::string source = {}) {
+  session.flash(category, std::move(message), std::move(source));
   return redirect_home();
+}
+
+//! Which form, and which files, a message is about: "Paso 2 · Módulo 1 ·
+//! archivo "OR_x.xlsx"".
+std::string form_source(std::string_view form, const std::vector<std::string>& files) {
+  std::string source = form == "setup"     ? "Paso 1 · Insumos de referencia"
+                       : form == "module1" ? "Paso 2 · Módulo 1"
+                                           : "Paso 3 · Módulo 2";
+  if (!files.empty()) {
+    source += files.size() == 1 ? " · archivo " : " · archivos ";
+    source += reference::quoted_list(files);
+  }
+  return source;
+}
+
+//! The module form whose file field this is.
+std::string_view module_form(std::string_view file_field) {
+  return file_field == "brae_file" ? "module1" : "module2";
 }
 
 PageResponse download(std::string bytes, const std::string& filename) {
@@ -70,12 +90,14 @@ PageResponse download(std::string bytes, const std::string& filename) {
 //! answered with a redirect.
 template <class Action>
 PageResponse under_failure_path(Application& app, Session& session, const char* prefix,
-                                const std::vector<std::string>& files, Action&& action) {
+                                const std::vector<std::string>& files, Action&& action,
+                                std::string_view form) {
   try {
     return action();
   } catch (const std::exception& error) {
     print_error_chain(*app.console, prefix, error);
-    return flash_and_redirect(session, "danger", prefix + failure_reason(error, files));
+    return flash_and_redirect(session, "danger", prefix + failure_reason(error, files),
+                              form_source(form, files));
   }
 }
 
@@ -103,38 +125,47 @@ PageResponse setup_action(Application& app, const FormData& form, Session& sessi
   const UploadedFile* bra0_file = form.file("bra0_file");
   const UploadedFile* listas_file = form.file("listas_file");
   if (!is_named(bra0_file) || !is_named(listas_file)) {
-    return flash_and_redirect(session, "danger", kBothFilesMissing);
+    return flash_and_redirect(session, "danger", kBothFilesMissing, form_source("setup", {}));
   }
   if (!allowed_file(bra0_file->filename) || !allowed_file(listas_file->filename)) {
-    return flash_and_redirect(session, "danger", kBothFilesNotXlsx);
+    return flash_and_redirect(session, "danger", kBothFilesNotXlsx,
+                              form_source("setup", {last_path_component(bra0_file->filename),
+                                                    last_path_component(listas_file->filename)}));
   }
   const std::string bra0_name = last_path_component(bra0_file->filename);
   const std::string listas_name = last_path_component(listas_file->filename);
-  return under_failure_path(app, session, kSetupErrorPrefix, {bra0_name, listas_name}, [&] {
-    // A summary empties this folder; holding the lock until both files are read
-    // keeps it from deleting a file this setup has saved and not yet read.
-    std::lock_guard uploads_lock(app.upload_folder_mutex);
-    const fs::path upload_folder = resource_path(app.config.UPLOAD_FOLDER);
-    make_upload_folder(upload_folder);
-    const fs::path bra0_path = upload_folder / ("BRA0_" + bra0_name);
-    const fs::path listas_path = upload_folder / ("LISTAS_" + listas_name);
-    save_upload(*bra0_file, bra0_path);
-    save_upload(*listas_file, listas_path);
-    auto bra0 =
-        std::make_shared<const Workbook>(xlsx::read_workbook_file(bra0_path, {}, bra0_name));
-    auto listas =
-        std::make_shared<const Workbook>(xlsx::read_workbook_file(listas_path, {}, listas_name));
-    refuse_wrong_kind(*bra0, *listas);
-    const std::vector<MissingInput> missing = missing_inputs(*bra0, *listas);
-    _ensure_runtime_store(app)->replace(
-        {bra0_path.string(), listas_path.string()},
-        {std::move(bra0), std::move(listas), reference::identify_bytes(bra0_name, bra0_file->data),
-         reference::identify_bytes(listas_name, listas_file->data),
-         std::chrono::system_clock::now()});
-    session.flash("success", kSetupDone);
-    if (!missing.empty()) session.flash("warning", kInputsIncomplete + describe_missing(missing));
-    return redirect_home();
-  });
+  return under_failure_path(
+      app, session, kSetupErrorPrefix, {bra0_name, listas_name},
+      [&] {
+        // A summary empties this folder; holding the lock until both files are read
+        // keeps it from deleting a file this setup has saved and not yet read.
+        std::lock_guard uploads_lock(app.upload_folder_mutex);
+        const fs::path upload_folder = resource_path(app.config.UPLOAD_FOLDER);
+        make_upload_folder(upload_folder);
+        const fs::path bra0_path = upload_folder / ("BRA0_" + bra0_name);
+        const fs::path listas_path = upload_folder / ("LISTAS_" + listas_name);
+        save_upload(*bra0_file, bra0_path);
+        save_upload(*listas_file, listas_path);
+        auto bra0 =
+            std::make_shared<const Workbook>(xlsx::read_workbook_file(bra0_path, {}, bra0_name));
+        auto listas = std::make_shared<const Workbook>(
+            xlsx::read_workbook_file(listas_path, {}, listas_name));
+        refuse_wrong_kind(*bra0, *listas);
+        const std::vector<MissingInput> missing = missing_inputs(*bra0, *listas);
+        _ensure_runtime_store(app)->replace(
+            {bra0_path.string(), listas_path.string()},
+            {std::move(bra0), std::move(listas),
+             reference::identify_bytes(bra0_name, bra0_file->data),
+             reference::identify_bytes(listas_name, listas_file->data),
+             std::chrono::system_clock::now()});
+        const std::string source = form_source("setup", {bra0_name, listas_name});
+        session.flash("success", kSetupDone, source);
+        if (!missing.empty()) {
+          session.flash("warning", kInputsIncomplete + describe_missing(missing), source);
+        }
+        return redirect_home();
+      },
+      "setup");
 }
 
 //! The guards in front of both modules; on success, runs `action` with the file
@@ -142,17 +173,24 @@ PageResponse setup_action(Application& app, const FormData& form, Session& sessi
 template <class Action>
 PageResponse guarded_module(Application& app, const FormData& form, Session& session,
                             bool inputs_loaded, const char* file_field, Action&& action) {
-  if (!inputs_loaded) return flash_and_redirect(session, "warning", kSetupNeeded);
+  const std::string_view form_id = module_form(file_field);
+  if (!inputs_loaded) {
+    return flash_and_redirect(session, "warning", kSetupNeeded, form_source(form_id, {}));
+  }
   const UploadedFile* file = form.file(file_field);
-  if (!is_named(file)) return flash_and_redirect(session, "danger", kModuleFileMissing);
+  if (!is_named(file)) {
+    return flash_and_redirect(session, "danger", kModuleFileMissing, form_source(form_id, {}));
+  }
   // The operator name prefixes the download name: a name sent with folders
   // ("../otra/OR_x.xlsx", "C:\\datos\\OR_x.xlsx") keeps only its last part.
   const std::string operator_name = last_path_component(OR_name(file->filename));
   if (!allowed_file(file->filename)) {
-    return flash_and_redirect(session, "danger", kModuleFileNotXlsx);
+    return flash_and_redirect(session, "danger", kModuleFileNotXlsx,
+                              form_source(form_id, {file->filename}));
   }
-  return under_failure_path(app, session, kModuleErrorPrefix, {file->filename},
-                            [&] { return action(*file, operator_name); });
+  return under_failure_path(
+      app, session, kModuleErrorPrefix, {file->filename},
+      [&] { return action(*file, operator_name); }, form_id);
 }
 
 //! The session's report of the run becomes the computation's, completed.

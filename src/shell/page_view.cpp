@@ -107,7 +107,8 @@ mstch::node catalogues_context(const reference::Catalogues* catalogues) {
 std::string render_index(const fs::path& template_folder, const IndexView& view) {
   mstch::array flashes;
   for (const Flash& flash : view.flashes) {
-    flashes.push_back(mstch::map{{"category", flash.category}, {"message", flash.message}});
+    flashes.push_back(mstch::map{
+        {"category", flash.category}, {"message", flash.message}, {"source", flash.source}});
   }
   const std::string max_mib = std::to_string(kMaxContentMiB);
   const mstch::map context{

@@ -155,8 +155,9 @@ SessionKeys SessionKeys::derive(std::string_view secret_key) {
   return {hmac_sha256(secret_key, kCookieKeyLabel), hmac_sha256(secret_key, kTokenKeyLabel)};
 }
 
-void Session::flash(std::string category, std::string message) {
-  flashes.push_back({std::move(category), shorten_utf8(std::move(message), kMaxFlashBytes)});
+void Session::flash(std::string category, std::string message, std::string source) {
+  flashes.push_back({std::move(category), shorten_utf8(std::move(message), kMaxFlashBytes),
+                     shorten_utf8(std::move(source), kMaxFlashSourceBytes)});
   if (flashes.size() > kMaxPendingFlashes) flashes.erase(flashes.begin());
 }
 
@@ -186,8 +187,16 @@ Session read_session(std::string_view cookie_header, const SessionKeys& keys) {
   for (std::size_t i = 2; i < parts.size(); ++i) {
     const std::size_t colon = parts[i].find(':');
     if (colon == std::string_view::npos || !is_category(parts[i].substr(0, colon))) continue;
-    const auto message = base64url_decode(parts[i].substr(colon + 1));
-    if (message) session.flashes.push_back({std::string(parts[i].substr(0, colon)), *message});
+    // "<category>:<message>" or "<category>:<message>:<source>", both base64url.
+    const std::string_view rest = parts[i].substr(colon + 1);
+    const std::size_t second = rest.find(':');
+    const auto message = base64url_decode(rest.substr(0, second));
+    const auto source = second == std::string_view::npos
+                            ? std::optional<std::string>(std::string())
+                            : base64url_decode(rest.substr(second + 1));
+    if (message && source) {
+      session.flashes.push_back({std::string(parts[i].substr(0, colon)), *message, *source});
+    }
   }
   return session;
 }
@@ -200,6 +209,7 @@ std::string session_set_cookie(const Session& session, const SessionKeys& keys) 
   for (auto flash = session.flashes.rbegin(); flash != session.flashes.rend(); ++flash) {
     if (!is_category(flash->category)) continue;
     std::string entry = "|" + flash->category + ":" + base64url_encode(flash->message);
+    if (!flash->source.empty()) entry += ":" + base64url_encode(flash->source);
     if (size + entry.size() > kMaxCookiePayloadBytes) break;
     size += entry.size();
     kept.push_back(std::move(entry));

@@ -30,6 +30,7 @@ inline constexpr std::chrono::seconds kTokenClockSkew{60};
 //! secret: flashed texts are shortened, and the oldest pending ones dropped,
 //! so that the signed cookie always fits.
 inline constexpr std::size_t kMaxFlashBytes = 1200;
+inline constexpr std::size_t kMaxFlashSourceBytes = 200;
 inline constexpr std::size_t kMaxPendingFlashes = 4;
 inline constexpr std::size_t kMaxCookiePayloadBytes = 2600;
 
@@ -42,6 +43,9 @@ struct SessionKeys {
 struct Flash {
   std::string category;  //!< "danger", "warning" or "success"
   std::string message;
+  //! The form and files the message is about ("Paso 2 · Módulo 1 · archivo
+  //! "OR_x.xlsx""), shown with it; empty when it is about none.
+  std::string source{};
 };
 
 struct Session {
@@ -49,7 +53,7 @@ struct Session {
   std::vector<Flash> flashes;
 
   //! Queues a message for the next page (shortened to fit the cookie).
-  void flash(std::string category, std::string message);
+  void flash(std::string category, std::string message, std::string source = {});
   //! Makes the anti-forgery secret when the session has none.
   void ensure_secret();
 };

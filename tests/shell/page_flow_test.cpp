@@ -260,6 +260,9 @@ TEST_F(PageFlow, SetupRefusesWorkbooksOfTheWrongKindAndKeepsTheInputsLoaded) {
     EXPECT_TRUE(shows_flash(page, "danger", shown("Error al procesar archivos: " + c.reason)))
         << page;
     EXPECT_FALSE(shows_flash(page, "success", kSetupDoneMessage));
+    EXPECT_NE(page.find(">Paso 1 · Insumos de referencia · archivos &quot;BRA0_nuevo.xlsx&quot; y "
+                        "&quot;Listas_nuevas.xlsx&quot;</div>"),
+              std::string::npos);
     const StoredDataframes dataframes = _ensure_runtime_store(*server.app)->dataframes();
     EXPECT_EQ(dataframes.bra0_file.name, "BRA0_operador.xlsx");
     EXPECT_NE(page.find(">BRA0_operador.xlsx<"), std::string::npos)
@@ -369,6 +372,12 @@ TEST_F(PageFlow, ModuleErrorIsFlashedEscapedAndPrintedWithItsCause) {
                           "Error al generar el archivo: la hoja &lt;formato2_basicaSE&gt; falta"))
       << page;
   EXPECT_EQ(page.find("<formato2_basicaSE>"), std::string::npos);
+  // The message says which form and file it is about.
+  EXPECT_NE(page.find("aria-label=\"Cerrar\"></button>\n    <div class=\"small mt-1 flash-source\">"
+                      "Paso 3 · Módulo 2 · archivo "
+                      "&quot;OR_inventario.xlsx&quot;</div>"),
+            std::string::npos)
+      << page;
   EXPECT_NE(server.console.text().find("la hoja <formato2_basicaSE> falta"), std::string::npos);
 }
 

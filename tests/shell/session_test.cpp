@@ -15,7 +15,8 @@ TEST(SessionCookie, CarriesTheSecretAndFlashesWhateverTheirText) {
   Session session;
   session.ensure_secret();
   session.flash("danger", "Error al procesar archivos: hoja \"A|B\": falta; columna\nX");
-  session.flash("success", "Insumos cargados correctamente. Ya puede usar los módulos.");
+  session.flash("success", "Insumos cargados correctamente. Ya puede usar los módulos.",
+                "Paso 1 · Insumos de referencia · archivos \"a:b|c.xlsx\" y \"L.xlsx\"");
   const std::string set_cookie = session_set_cookie(session, keys);
   EXPECT_NE(set_cookie.find("; HttpOnly; SameSite=Lax; Path=/"), std::string::npos);
 
@@ -25,6 +26,9 @@ TEST(SessionCookie, CarriesTheSecretAndFlashesWhateverTheirText) {
   EXPECT_EQ(read.flashes[0].category, "danger");
   EXPECT_EQ(read.flashes[0].message, session.flashes[0].message);
   EXPECT_EQ(read.flashes[1].message, session.flashes[1].message);
+  // The form and files a message is about travel with it; a message about none has none.
+  EXPECT_EQ(read.flashes[0].source, "");
+  EXPECT_EQ(read.flashes[1].source, session.flashes[1].source);
 }
 
 TEST(SessionCookie, TamperedOrForeignCookiesReadAsNoSession) {
