@@ -97,8 +97,7 @@ mstch::array charts(const RunReport& report) {
     for (std::size_t i = 0; i < sheet.by_year.size(); ++i) {
       const auto& [year, value] = sheet.by_year[i];
       total += value;
-      const double share =
-          largest > 0 && std::isfinite(value) ? std::fabs(value) / largest : 0;
+      const double share = largest > 0 && std::isfinite(value) ? std::fabs(value) / largest : 0;
       const double height = share * (kPlotBottom - kPlotTop);
       bars.push_back(mstch::map{{"x", exact(i * slot + slot * 0.15)},
                                 {"y", exact(kPlotBottom - height)},
@@ -124,13 +123,15 @@ mstch::array charts(const RunReport& report) {
 //! a page of its own.
 mstch::map report_context(const RunReport& report, bool standalone) {
   mstch::array warnings;
-  for (const std::string& line : report.warnings) warnings.push_back(mstch::map{{"line", line}});
+  for (const std::string& line : report.warnings)
+    warnings.push_back(mstch::map{{"line", line}});
   mstch::array output_sheets;
   for (const auto& [sheet, rows] : report.output_sheets) {
     output_sheets.push_back(mstch::map{{"sheet", sheet}, {"rows", spanish_count(rows)}});
   }
   mstch::array lines;
-  for (const std::string& line : report.lines) lines.push_back(mstch::map{{"line", line}});
+  for (const std::string& line : report.lines)
+    lines.push_back(mstch::map{{"line", line}});
   return mstch::map{
       {"module", std::to_string(report.module)},
       {"module1", report.module == 1},

@@ -33,8 +33,8 @@ std::string spanish_number(double value, int decimals) {
 }
 
 std::string spanish_count(std::int64_t value) {
-  const std::uint64_t magnitude = value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1
-                                             : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude =
+      value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
   return (value < 0 ? "-" : "") + with_thousands(std::to_string(magnitude));
 }
 

@@ -22,12 +22,12 @@ RunReport module1_report() {
   report.file = "OR<demo>_inventario.xlsx";
   report.time = "2027-01-04T13:05:07+00:00";
   report.version = "1.2.3";
-  report.lines = {"Inicia ejecución de módulo 1 -->",
-                  "Hoja a procesar -----> formato6_UC_SE",
-                  "Advertencia: 70 valores no numéricos encontrados en la columna AreaReconocida, de "
-                  "la hoja formato6_UC_SE.",
-                  "Advertencia: 2 valores no numéricos encontrados en la columna RPP, de la hoja "
-                  "formato6_UC_SE."};
+  report.lines = {
+      "Inicia ejecución de módulo 1 -->", "Hoja a procesar -----> formato6_UC_SE",
+      "Advertencia: 70 valores no numéricos encontrados en la columna AreaReconocida, de "
+      "la hoja formato6_UC_SE.",
+      "Advertencia: 2 valores no numéricos encontrados en la columna RPP, de la hoja "
+      "formato6_UC_SE."};
   report.warnings = {report.lines[2], report.lines[3]};
   report.sheet_totals = {{"formato6_UC_SE", 1234, 1234567.891, 0, -0.004}};
   report.output_file = "OR_BRAE_activos_valorados.xlsx";
@@ -85,11 +85,13 @@ RunReport module2_report() {
 
 TEST(ReportView, Module2ShowsTheReconciliationWithWhatIsLeftOutHighlightedWhenNotZero) {
   const std::string html = render_report_fragment(kTemplates, module2_report());
-  const std::string inva = html.substr(html.find("data-type=\"INVA\""),
-                                       html.find("data-type=\"INVTR\"") - html.find("data-type=\"INVA\""));
+  const std::string inva =
+      html.substr(html.find("data-type=\"INVA\""),
+                  html.find("data-type=\"INVTR\"") - html.find("data-type=\"INVA\""));
   const std::string invtr = html.substr(html.find("data-type=\"INVTR\""));
   EXPECT_EQ(inva.find("table-warning"), std::string::npos) << inva;
-  EXPECT_NE(inva.find("reconciliation-left-out\" data-value=\"0\">0,00"), std::string::npos) << inva;
+  EXPECT_NE(inva.find("reconciliation-left-out\" data-value=\"0\">0,00"), std::string::npos)
+      << inva;
   EXPECT_NE(invtr.find("<tr class=\"table-warning\"><th scope=\"row\">INVTR: fuera del resumen</th>"
                        "<td class=\"text-end reconciliation-left-out left-out-amount\" "
                        "data-value=\"10\">10,00</td>"),
@@ -108,8 +110,9 @@ TEST(ReportView, Module2ChartsEachSummarySheetOnOneScale) {
   EXPECT_NE(html.find("<strong>INVA_N1</strong>: 200,00"), std::string::npos);
   // The largest yearly total fills the plot; the others take their share of it.
   std::vector<double> heights;
-  const std::regex bar("<rect class=\"chart-bar\" x=\"[^\"]*\" y=\"[^\"]*\" width=\"[^\"]*\" "
-                       "height=\"([^\"]*)\"><title>([^<]*)</title>");
+  const std::regex bar(
+      "<rect class=\"chart-bar\" x=\"[^\"]*\" y=\"[^\"]*\" width=\"[^\"]*\" "
+      "height=\"([^\"]*)\"><title>([^<]*)</title>");
   for (auto it = std::sregex_iterator(html.begin(), html.end(), bar); it != std::sregex_iterator();
        ++it) {
     heights.push_back(std::stod((*it)[1]));
@@ -128,9 +131,14 @@ TEST(SpanishNumber, MarksThousandsWithPointsAndDecimalsWithAComma) {
     int decimals;
     const char* shown;
   } cases[] = {
-      {0, 2, "0,00"},          {999.994, 2, "999,99"},      {999.996, 2, "1.000,00"},
-      {-1234567.5, 2, "-1.234.567,50"}, {-0.001, 2, "0,00"}, {150, 0, "150"},
-      {1e21, 0, "1.000.000.000.000.000.000.000"},           {2.25, 1, "2,2"},
+      {0, 2, "0,00"},
+      {999.994, 2, "999,99"},
+      {999.996, 2, "1.000,00"},
+      {-1234567.5, 2, "-1.234.567,50"},
+      {-0.001, 2, "0,00"},
+      {150, 0, "150"},
+      {1e21, 0, "1.000.000.000.000.000.000.000"},
+      {2.25, 1, "2,2"},
       {std::numeric_limits<double>::infinity(), 2, "no finito"},
       {std::numeric_limits<double>::quiet_NaN(), 2, "no finito"},
   };
