@@ -59,7 +59,7 @@ constexpr const char* kMalformedMessage =
 constexpr const char* kTooLargeTitle = "Archivos demasiado grandes";
 const std::string kTooLargeText = "Lo enviado supera el límite de " +
                                   std::to_string(kMaxContentMiB) +
-                                  " MiB por envío (los dos archivos de insumos cuentan juntos). "
+                                  " MB por envío (los dos archivos de insumos cuentan juntos). "
                                   "No se ha procesado nada.";
 const char* const kTooLargeMessage = kTooLargeText.c_str();
 constexpr const char* kForbiddenTitle = "Acceso no permitido";
