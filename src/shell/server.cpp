@@ -19,6 +19,7 @@
 #include "shell/multipart.hpp"
 #include "shell/page.hpp"
 #include "shell/page_view.hpp"
+#include "shell/report_view.hpp"
 #include "shell/request_head.hpp"
 #include "shell/runtime_store.hpp"
 #include "table/error.hpp"
@@ -320,6 +321,23 @@ void Server::install_handlers() {
     res.set_header("Cache-Control", "no-store");
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_content(report_json(*report), "application/json; charset=utf-8");
+  });
+
+  // The same report as the page shows it: the part the page's script puts under
+  // the module's form ("?fragmento=1"), or a page of its own for a browser
+  // without scripting.
+  http.Get("/informe/ver", [this](const httplib::Request& req, httplib::Response& res) {
+    const Session session = read_session(req.get_header_value("Cookie"), app_.keys);
+    const std::shared_ptr<const RunReport> report = app_.reports.last(session);
+    if (!report) {
+      answer_with_page(app_, res, 404, kNoReportTitle, kNoReportMessage);
+      return;
+    }
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(req.has_param("fragmento")
+                        ? render_report_fragment(app_.template_folder, *report)
+                        : render_report_page(app_.template_folder, *report),
+                    "text/html; charset=utf-8");
   });
 
   http.Post("/", [this](const httplib::Request& req, httplib::Response& res,

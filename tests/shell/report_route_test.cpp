@@ -131,6 +131,43 @@ TEST_F(ReportRoute, AFailedRunLeavesTheEarlierReport) {
   EXPECT_NE(report->body.find("\"archivo\":\"OR_primero.xlsx\""), std::string::npos);
 }
 
+// The same report as the page shows it: a part to put under the module's form,
+// or a page of its own; only for the browser that ran the module.
+TEST_F(ReportRoute, TheReportAsThePageShowsItIsTheSameBrowsersOnly) {
+  browser.get();
+  auto none = browser.get("/informe/ver");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 404);
+  EXPECT_NE(none->body.find("Sin informe"), std::string::npos);
+
+  load_inputs();
+  ASSERT_TRUE(run_module1());
+  const auto part = browser.get("/informe/ver?fragmento=1");
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 200);
+  EXPECT_EQ(part->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(part->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(part->body.find("<html"), std::string::npos) << "a part of the page";
+  for (const char* text :
+       {"Informe del módulo 1", "OR_año_ñ.xlsx", "<span class=\"report-warning-count\">1</span>",
+        "<li>Advertencia: 2 valores no numéricos</li>",
+        "<th scope=\"row\">formato5_UC_compensaciones</th>"}) {
+    EXPECT_NE(part->body.find(text), std::string::npos) << text;
+  }
+  const auto page = browser.get("/informe/ver");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("<html lang=\"es\">"), std::string::npos);
+  EXPECT_EQ(count_of(page->body, "<h1"), 1u);
+  EXPECT_NE(page->body.find("Volver a la página"), std::string::npos);
+
+  BrowserClient other(server.port);
+  other.get();
+  const auto others = other.get("/informe/ver?fragmento=1");
+  ASSERT_TRUE(others);
+  EXPECT_EQ(others->status, 404);
+}
+
 std::string example_bytes(const std::string& name) {
   std::ifstream in(fs::path(BRAE_SOURCE_DIR) / "examples" / name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
