@@ -4,17 +4,21 @@
 # playwright-core (test.mjs), stops the server and fails when anything fails.
 # It never skips: a missing chromium or playwright-core is a failure.
 #
-#   tests/browser/run.sh BINARY
+# Screenshots of each state, the downloads and the program's console are kept in
+# the artifacts folder (the build tree's browser-artifacts under CTest).
+#
+#   tests/browser/run.sh BINARY [ARTIFACTS]
 set -euo pipefail
 
-binary=$(realpath "${1:?Uso: run.sh BINARIO}")
+binary=$(realpath "${1:?Uso: run.sh BINARIO [CARPETA_DE_CAPTURAS]}")
 here=$(cd "$(dirname "$0")" && pwd)
+artifacts=${2:-$here/artifacts}
 chromium=$(command -v chromium || true)
 if [ -z "$chromium" ]; then
   echo "No se encuentra chromium en el PATH (paquete chromium de Debian)." >&2
   exit 1
 fi
-if [ ! -d "$here/node_modules/playwright-core" ]; then
+if [ ! -d "$here/node_modules/playwright-core" ] || [ ! -d "$here/node_modules/axe-core" ]; then
   (cd "$here" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi
 
@@ -52,24 +56,12 @@ if [ -z "$port" ]; then
   echo "No se pudo reservar un puerto libre en 127.0.0.1." >&2
   exit 1
 fi
-mkdir -p "$here/artifacts" "$work/datos"
 
-# Workbooks for the test: a synthetic operator when the program can write one,
-# else the small fixtures of tests/data.
-if "$binary" ejemplo --salida "$work/datos" > "$work/ejemplo.log" 2>&1 &&
-  bra0=$(cd "$work/datos" && ls | grep -i 'bra0' | head -1) &&
-  listas=$(cd "$work/datos" && ls | grep -i 'listas' | head -1) &&
-  inventario=$(cd "$work/datos" && ls | grep -iv 'bra0\|listas' | grep -i '\.xlsx$' | head -1) &&
-  [ -n "$bra0" ] && [ -n "$listas" ] && [ -n "$inventario" ]; then
-  fixtures="$work/datos"
-  expect_download=1
-else
-  fixtures="$here/../data/shell"
-  bra0=BRA0_prueba.xlsx
-  listas=Listas_prueba.xlsx
-  inventario=OR_sin_hojas.xlsx
-  expect_download=0
-fi
+mkdir -p "$artifacts"
+
+# The workbooks of examples/: the reference inputs and an adjusted inventory,
+# whose valued download the test then summarises.
+fixtures=$(cd "$here/../../examples" && pwd)
 
 (cd "$work" && exec "$binary" --no-browser --port "$port" > "$work/server.log" 2>&1) &
 server_pid=$!
@@ -86,9 +78,8 @@ fi
 
 status=0
 (cd "$here" && VALORADOR_URL="http://127.0.0.1:$port/" CHROMIUM="$chromium" FIXTURES="$fixtures" \
-  BRA0_FILE="$bra0" LISTAS_FILE="$listas" INVENTORY_FILE="$inventario" \
-  EXPECT_DOWNLOAD="$expect_download" ARTIFACTS="$here/artifacts" node test.mjs) || status=$?
-cp "$work/server.log" "$here/artifacts/server.log"
+  SERVER_LOG="$work/server.log" ARTIFACTS="$artifacts" node test.mjs) || status=$?
+cp "$work/server.log" "$artifacts/server.log"
 if [ "$status" -ne 0 ]; then
   echo "Consola del programa:" >&2
   cat "$work/server.log" >&2
