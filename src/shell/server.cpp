@@ -308,32 +308,35 @@ void Server::install_handlers() {
     answer_page(app_, page, session, res);
   });
 
-  // The last run's report of this browser, as JSON. The browser is known by
-  // its signed cookie, as the page knows it; another browser, or one whose
-  // cookie does not verify, has no report.
-  http.Get("/informe", [this](const httplib::Request& req, httplib::Response& res) {
+  // The last run's report of the browser asking, not to be cached; a page
+  // saying there is none (404) when it has none. The browser is known by its
+  // signed cookie, as the page knows it; another browser, or one whose cookie
+  // does not verify, has no report.
+  const auto report_of = [this](const httplib::Request& req, httplib::Response& res) {
     const Session session = read_session(req.get_header_value("Cookie"), app_.keys);
-    const std::shared_ptr<const RunReport> report = app_.reports.last(session);
+    std::shared_ptr<const RunReport> report = app_.reports.last(session);
     if (!report) {
       answer_with_page(app_, res, 404, kNoReportTitle, kNoReportMessage);
-      return;
+    } else {
+      res.set_header("Cache-Control", "no-store");
     }
-    res.set_header("Cache-Control", "no-store");
+    return report;
+  };
+
+  // The report as JSON.
+  http.Get("/informe", [report_of](const httplib::Request& req, httplib::Response& res) {
+    const std::shared_ptr<const RunReport> report = report_of(req, res);
+    if (!report) return;
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_content(report_json(*report), "application/json; charset=utf-8");
   });
 
-  // The same report as the page shows it: the part the page's script puts under
-  // the module's form ("?fragmento=1"), or a page of its own for a browser
-  // without scripting.
-  http.Get("/informe/ver", [this](const httplib::Request& req, httplib::Response& res) {
-    const Session session = read_session(req.get_header_value("Cookie"), app_.keys);
-    const std::shared_ptr<const RunReport> report = app_.reports.last(session);
-    if (!report) {
-      answer_with_page(app_, res, 404, kNoReportTitle, kNoReportMessage);
-      return;
-    }
-    res.set_header("Cache-Control", "no-store");
+  // The report as the page shows it: the part the page's script puts under the
+  // module's form ("?fragmento=1"), or a page of its own for a browser without
+  // scripting.
+  http.Get("/informe/ver", [this, report_of](const httplib::Request& req, httplib::Response& res) {
+    const std::shared_ptr<const RunReport> report = report_of(req, res);
+    if (!report) return;
     res.set_content(req.has_param("fragmento")
                         ? render_report_fragment(app_.template_folder, *report)
                         : render_report_page(app_.template_folder, *report),
