@@ -119,6 +119,16 @@ mstch::array charts(const RunReport& report) {
   return found;
 }
 
+//! "2027-01-04T13:05:07+01:00" as "04/01/2027 13:05:07", as the page writes
+//! times; any other text as it is.
+std::string shown_time(const std::string& iso) {
+  const bool iso_form = iso.size() >= 19 && iso[4] == '-' && iso[7] == '-' && iso[10] == 'T' &&
+                        iso[13] == ':' && iso[16] == ':';
+  if (!iso_form) return iso;
+  return iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4) + " " +
+         iso.substr(11, 8);
+}
+
 //! Headings one level below the module's own on the page, or from the top on
 //! a page of its own.
 mstch::map report_context(const RunReport& report, bool standalone) {
@@ -137,7 +147,7 @@ mstch::map report_context(const RunReport& report, bool standalone) {
       {"module1", report.module == 1},
       {"module2", report.module == 2},
       {"file", report.file},
-      {"time", report.time},
+      {"time", shown_time(report.time)},
       {"version", report.version},
       {"seconds", spanish_number(report.seconds, 1)},
       {"output_file", report.output_file},
