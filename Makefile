@@ -90,6 +90,9 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	@bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_NAMES)
 
+# Every benchmark, then the speed and memory targets' summary (bench/run.sh).
+# BENCH_SCRIPTS="xlsx table" runs only those bench_*.sh; BENCH_SIZES="0 12k"
+# only those operators for the targets (default 0 12k 960k 3M 150MiB).
 bench: deps-bench
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAE_BENCH=ON > /dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
