@@ -8,8 +8,9 @@
 #   BENCH_SIZES, BENCH_PANDAS_REFERENCE, BENCH_BASELINE, BENCH_SAVE_BASELINE:
 #                  see bench/targets.sh and bench/regression.py
 # Each script runs under flock /tmp/brae-bigrun.lock, as several of them run
-# module 1 on a million rows or more; targets.sh takes the lock itself for its
-# large runs.
+# module 1 on a million rows or more, unless it names the lock itself (it then
+# takes it for its large runs, as targets.sh does: taking it twice would wait
+# for ever).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -22,7 +23,9 @@ for script in bench/bench_*.sh; do
   name=${name%.sh}
   if [ -n "${BENCH_SCRIPTS:-}" ] && [[ " $BENCH_SCRIPTS " != *" $name "* ]]; then continue; fi
   echo "== $script"
-  flock /tmp/brae-bigrun.lock bash "$script" "$build" || status=1
+  lock=(flock /tmp/brae-bigrun.lock)
+  if grep -q brae-bigrun.lock "$script"; then lock=(); fi
+  "${lock[@]}" bash "$script" "$build" || status=1
 done
 echo "== bench/targets.sh"
 bash bench/targets.sh "$build" || status=1

@@ -30,6 +30,7 @@ cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
 sizes=" ${BENCH_SIZES:-0 12k 960k 3M 150MiB} "
 pandas=${BENCH_PANDAS_REFERENCE:-bench/pandas_reference}
+python=/usr/bin/python3
 valorador=$build/valorador
 floors=$build/bench/floors_bench
 module2=$build/bench/module2_bench
@@ -126,25 +127,31 @@ if has 12k; then
     dir=$(operator 12k)
     times=()
     for _ in 1 2 3; do
-      timed_run "$work/12k/pandas_valorar.txt" python3 "$pandas/valorar.py" --bra0 "$dir/BRA0.xlsx" \
+      timed_run "$work/12k/pandas_valorar.txt" "$python" "$pandas/valorar.py" --bra0 "$dir/BRA0.xlsx" \
         --listas "$dir/Listas.xlsx" --inventario "$dir/ORDEMO_inventario_BRAE.xlsx" \
-        --salida "$work/12k/pandas_valorado.xlsx"
+        --salida "$work/12k/pandas_valorado.xlsx" || break
       times+=("$run_seconds")
     done
-    record pandas_m1_12k_seconds "$(best "${times[@]}")"
+    if [ ${#times[@]} -eq 3 ]; then
+      record pandas_m1_12k_seconds "$(best "${times[@]}")"
+    else
+      record pandas_m1_12k_failed "$(tail -1 "$work/12k/pandas_valorar.txt" | cut -c1-400)"
+    fi
   fi
   if [ -f "$pandas/resumir.py" ]; then
     times=() ours=()
     for _ in 1 2 3; do
       timed_run "$work/12k/resumir.txt" "$valorador" resumir \
-        --inventario "$work/12k/ORDEMO_BRAE_activos_valorados.xlsx" --salida "$work/12k/resumen.xlsx"
+        --inventario "$work/12k/ORDEMO_BRAE_activos_valorados.xlsx" --salida "$work/12k/resumen.xlsx" || break
       ours+=("$run_seconds")
-      timed_run "$work/12k/pandas_resumir.txt" python3 "$pandas/resumir.py" \
-        --entrada "$work/12k/ORDEMO_BRAE_activos_valorados.xlsx" --salida "$work/12k/pandas_resumen.xlsx"
+      timed_run "$work/12k/pandas_resumir.txt" "$python" "$pandas/resumir.py" \
+        --entrada "$work/12k/ORDEMO_BRAE_activos_valorados.xlsx" --salida "$work/12k/pandas_resumen.xlsx" || break
       times+=("$run_seconds")
     done
-    record m2_12k_seconds "$(best "${ours[@]}")"
-    record pandas_m2_12k_seconds "$(best "${times[@]}")"
+    if [ ${#times[@]} -eq 3 ]; then
+      record m2_12k_seconds "$(best "${ours[@]}")"
+      record pandas_m2_12k_seconds "$(best "${times[@]}")"
+    fi
   fi
 fi
 
@@ -241,5 +248,5 @@ fi
 unlock_big
 
 # ---- 7 and the summary -----------------------------------------------------------
-python3 bench/regression.py "$results" >>"$figures"
-python3 bench/targets_summary.py "$figures" | tee "$results/targets.txt"
+"$python" bench/regression.py "$results" >>"$figures"
+"$python" bench/targets_summary.py "$figures" | tee "$results/targets.txt"

@@ -79,6 +79,9 @@ class Summary:
         what = f"module 1 vs pandas, 12k operator, {self.rows_of('12k')}"
         if ours is None:
             self.absent("3", what, "12k not in BENCH_SIZES")
+        elif "pandas_m1_12k_failed" in f:
+            self.add("3", what, f"{ours * 1000:.0f} ms", "pandas reference failed", "", ">= 80.00", "not measured")
+            self.add("", "  its message", f["pandas_m1_12k_failed"][:90], "", "", "", "")
         elif self.num("pandas_m1_12k_seconds") is None:
             self.add("3", what, f"{ours * 1000:.0f} ms", "pandas reference absent", "", ">= 80.00", "not measured")
         else:
