@@ -7,8 +7,10 @@ hostile.txt), keeps only those written in this run of `make bench` (after
 BENCH_RUN_START, seconds since the epoch, when given), and compares each time
 and peak memory with the same figure of the baseline: the file BENCH_BASELINE,
 else RESULTS/regression_baseline.txt. A figure is worse when it is more than 10 %
-above the baseline's (times also at least 20 ms above, memory at least 2 MiB),
-the margin of this shared machine's noise between runs. With no baseline yet,
+above the baseline's and, for times, at least 20 ms above, for peak memory at
+least 64 MiB: the server's peak on a small refused upload swings by tens of MiB
+between two runs of the same build (what earlier requests left allocated), and
+the hostile inputs are there to bound memory in GiB. With no baseline yet,
 or with BENCH_SAVE_BASELINE=1, this run's figures become the baseline.
 
 Prints key=value lines for the targets' summary (bench/targets_summary.py).
@@ -19,7 +21,7 @@ import re
 import sys
 import time
 
-TIME_SLACK, MEMORY_SLACK_KIB, SHARE = 0.02, 2048, 1.10
+TIME_SLACK, MEMORY_SLACK_KIB, SHARE = 0.02, 64 * 1024, 1.10
 
 
 def xlsx_figures(text):

@@ -165,7 +165,10 @@ class Summary:
 
     def text(self):
         head = ("target", "measure", "measured", "floor / reference", "ratio", "goal", "met")
-        widths = [max(len(r[i]) for r in self.rows + [head]) for i in range(len(head))]
+        # Widths from the targets' own lines: a line under a target (its
+        # message, the figures that worsened) runs on past them.
+        main = [r for r in self.rows if r[0]] + [head]
+        widths = [max(len(r[i]) for r in main) for i in range(len(head))]
         line = lambda r: "  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip()
         out = [f"Speed and memory targets, measured in this run ({time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, "
                f"{self.f.get('machine', '')}; sizes: {self.f.get('sizes', '')})",
