@@ -35,6 +35,8 @@ valorador=$build/valorador
 floors=$build/bench/floors_bench
 module2=$build/bench/module2_bench
 results=bench/results
+# The benches' figures of this run only: run alone, none.
+export BENCH_RUN_START=${BENCH_RUN_START:-$(date +%s)}
 figures=$results/targets_figures.txt
 mkdir -p "$results"
 : >"$figures"

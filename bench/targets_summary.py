@@ -149,7 +149,7 @@ class Summary:
         missing = f.get("regression_missing", "")
         if "regression_saved" in f:
             self.add("7", what, "this run saved as the baseline", f["regression_saved"], "", "", "not measured")
-        elif "regression_compared" not in f:
+        elif "regression_compared" not in f or self.num("regression_compared") == 0:
             self.absent("7", what, "no figures of those benches in this run")
         else:
             compared, bad = int(self.num("regression_compared")), int(self.num("regression_worse"))
