@@ -25,6 +25,11 @@ inline constexpr std::uint64_t kMaxTotalBytes = 8ull << 30;
 //! Inflate ratio allowed beyond the first kRatioFreeBytes of a part.
 inline constexpr std::uint64_t kMaxInflateRatio = 200;
 inline constexpr std::uint64_t kRatioFreeBytes = 1ull << 20;
+//! A part inflated in one call, into memory of its declared size, is at most
+//! this large (a larger part is inflated as it is read); whole parts of all
+//! the reads of the process at once hold at most kMaxWholeInflateBytes.
+inline constexpr std::uint64_t kMaxWholePartBytes = 64ull << 20;
+inline constexpr std::uint64_t kMaxWholeInflateBytes = 256ull << 20;
 //! Rows and columns of a worksheet in the file format.
 inline constexpr std::uint32_t kMaxSheetRows = 1'048'576;
 inline constexpr std::uint32_t kMaxSheetColumns = 16'384;

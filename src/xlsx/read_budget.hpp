@@ -37,7 +37,10 @@ class ReadBudget {
     if (bytes == 0) return true;  // short texts, cells already held: the common case
     std::uint64_t used = used_.load(std::memory_order_relaxed);
     do {
-      if (bytes > limit_ - used) return false;
+      if (bytes > limit_ - used) {
+        refused_.store(true, std::memory_order_relaxed);
+        return false;
+      }
     } while (!used_.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
     return true;
   }
@@ -52,6 +55,14 @@ class ReadBudget {
 
   std::uint64_t used() const noexcept { return used_.load(std::memory_order_relaxed); }
   std::uint64_t limit() const noexcept { return limit_; }
+  //! True once a take() has been refused.
+  bool refused() const noexcept { return refused_.load(std::memory_order_relaxed); }
+  //! Back to `used` bytes counted and no refusal, to read again what was read
+  //! since (its memory given back by then).
+  void rewind(std::uint64_t used) noexcept {
+    used_.store(used, std::memory_order_relaxed);
+    refused_.store(false, std::memory_order_relaxed);
+  }
 
   //! The refusal, for "El archivo <file> " to precede: `where` says what the
   //! read had reached ("con la hoja ...").
@@ -60,6 +71,7 @@ class ReadBudget {
  private:
   const std::uint64_t limit_;
   std::atomic<std::uint64_t> used_{0};
+  std::atomic<bool> refused_{false};
 };
 
 }  // namespace brae::xlsx

@@ -1,12 +1,14 @@
 // Reading a workbook: its parts located through the relationships, the shared
-// strings and date styles read once, then each requested sheet streamed into
-// its table.
+// strings and date styles read once, then the requested sheets, each into its
+// own table, several at once (parallel_sheets.hpp).
 #include "xlsx/reader.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "table/error.hpp"
 #include "xlsx/cell_styles.hpp"
+#include "xlsx/parallel_sheets.hpp"
 #include "xlsx/read_budget.hpp"
 #include "xlsx/shared_strings.hpp"
 #include "xlsx/sheet_reader.hpp"
@@ -50,15 +52,37 @@ Workbook read_package(ZipPackage& package, const ReadOptions& options) {
   if (parts.styles) styles = read_date_styles(package, *parts.styles);
   const SheetSources sources{shared, styles, parts.date1904, budget};
 
-  Workbook workbook(package.display_name());
-  for (const SheetPart* sheet : chosen) {
-    if (sheet->part.empty() || !package.has(sheet->part)) {
-      package.fail("está incompleto: no se encuentra la parte de la hoja " +
-                   in_quotes(sheet->name) +
-                   (sheet->part.empty() ? "" : " (" + in_quotes(sheet->part) + ")") + ".");
+  std::vector<std::uint64_t> sizes;
+  for (const SheetPart* sheet : chosen)
+    sizes.push_back(sheet->part.empty() ? 0 : package.declared_size(sheet->part));
+  std::vector<std::optional<Table>> tables(chosen.size());
+  const auto read_one = [&](std::size_t i) {
+    const SheetPart& sheet = *chosen[i];
+    if (sheet.part.empty() || !package.has(sheet.part)) {
+      package.fail("está incompleto: no se encuentra la parte de la hoja " + in_quotes(sheet.name) +
+                   (sheet.part.empty() ? "" : " (" + in_quotes(sheet.part) + ")") + ".");
     }
-    workbook.add(sheet->name, read_sheet(package, sheet->name, sheet->part, sources));
+    tables[i] = read_sheet(package, sheet.name, sheet.part, sources);
+  };
+  const std::uint64_t counted_before_sheets = budget.used();
+  const std::uint64_t inflated_before_sheets = package.inflated_bytes();
+  try {
+    read_sheets_at_once(sizes, read_one);
+  } catch (const Error&) {
+    // What the whole read may hold was shared by sheets read at once, so which
+    // of them met the limit first depends on the threads: read one after
+    // another instead, as the limits are meant.
+    if (!budget.refused() && !package.total_refused()) throw;
+    tables.assign(chosen.size(), std::nullopt);
+    budget.rewind(counted_before_sheets);
+    package.rewind_inflated_bytes(inflated_before_sheets);
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+      read_one(i);
   }
+
+  Workbook workbook(package.display_name());
+  for (std::size_t i = 0; i < chosen.size(); ++i)
+    workbook.add(chosen[i]->name, std::move(*tables[i]));
   return workbook;
 }
 

@@ -1,12 +1,20 @@
 // Buffering, encoding checks and entity decoding of the worksheet scanner.
 #include "xlsx/sheet_scanner.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace brae::xlsx {
 namespace {
 
+// A window as large as the part, up to this: a small part needs no more.
 constexpr std::size_t kInitialBuffer = 1 << 20;
+constexpr std::size_t kSmallestBuffer = 4096;
+
+std::size_t first_buffer_size(std::uint64_t part_size) {
+  return static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(part_size + 1, kSmallestBuffer, kInitialBuffer));
+}
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -53,7 +61,7 @@ bool append_decoded(std::string_view raw, std::string& out) {
 }
 
 SheetScanner::SheetScanner(ReadAhead& input, ScanFailure fail)
-    : input_(input), fail_(std::move(fail)), buffer_(kInitialBuffer) {}
+    : input_(input), fail_(std::move(fail)), buffer_(first_buffer_size(input.size_hint())) {}
 
 void SheetScanner::fail(const std::string& problem) const {
   fail_(problem);

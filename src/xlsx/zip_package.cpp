@@ -78,6 +78,10 @@ std::string zip_open_problem(int code) {
 
 }  // namespace
 
+std::uint64_t ratio_cap(std::uint64_t compressed) {
+  return kRatioFreeBytes + kMaxInflateRatio * compressed;
+}
+
 std::string in_quotes(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
@@ -194,6 +198,19 @@ std::optional<std::string> ZipPackage::find(std::string_view part) const {
   return std::nullopt;
 }
 
+std::uint64_t ZipPackage::declared_size(std::string_view part) const {
+  const std::optional<std::string> name = find(part);
+  if (!name) return 0;
+  std::lock_guard<std::mutex> lock(*zip_mutex_);
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_.get(), exact_.at(*name), 0, &stat) != 0 ||
+      (stat.valid & ZIP_STAT_SIZE) == 0) {
+    return 0;
+  }
+  return stat.size;
+}
+
 PartReader ZipPackage::open_part(std::string_view part) {
   const std::string name = normal_name(part);
   auto entry = exact_.find(name);
@@ -205,6 +222,7 @@ PartReader ZipPackage::open_part(std::string_view part) {
                          [&](const auto& e) { return e.second == folded->second; });
   }
   const std::string& where = entry->first;
+  std::lock_guard<std::mutex> lock(*zip_mutex_);
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(archive_.get(), entry->second, 0, &stat) != 0 ||
@@ -216,7 +234,14 @@ PartReader ZipPackage::open_part(std::string_view part) {
          std::to_string(stat.size) + " bytes descomprimidos (el máximo es " +
          std::to_string(kMaxPartBytes) + ").");
   }
-  zip_file_t* file = zip_fopen_index(archive_.get(), entry->second, 0);
+  // A deflated or stored part, not encrypted, is taken as the zip holds it and
+  // inflated apart from the zip; any other goes through libzip.
+  const bool known = (stat.valid & ZIP_STAT_COMP_METHOD) != 0 &&
+                     (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 &&
+                     (stat.valid & ZIP_STAT_CRC) != 0;
+  const bool own = known && stat.encryption_method == ZIP_EM_NONE &&
+                   (stat.comp_method == ZIP_CM_DEFLATE || stat.comp_method == ZIP_CM_STORE);
+  zip_file_t* file = zip_fopen_index(archive_.get(), entry->second, own ? ZIP_FL_COMPRESSED : 0);
   if (file == nullptr) {
     const int code = zip_error_code_zip(zip_get_error(archive_.get()));
     if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP) {
@@ -229,20 +254,33 @@ PartReader ZipPackage::open_part(std::string_view part) {
     fail("está dañado: no se puede abrir la parte " + in_quotes(where) + " (" +
          zip_strerror(archive_.get()) + ").");
   }
-  return PartReader(*this, file, where, stat.size, stat.comp_size);
+  if (!own) return PartReader(*this, file, nullptr, where, stat.size, stat.comp_size);
+  // The stored bytes are at most the upload's size.
+  std::string stored(stat.comp_size, '\0');
+  const zip_int64_t got = zip_fread(file, stored.data(), stored.size());
+  zip_fclose(file);
+  if (got < 0 || static_cast<zip_uint64_t>(got) != stat.comp_size) {
+    fail("está dañado o incompleto: no se puede leer la parte " + in_quotes(where) + ".");
+  }
+  auto inflater =
+      std::make_unique<PartInflater>(std::move(stored), stat.comp_method == ZIP_CM_DEFLATE,
+                                     stat.size, stat.crc, ratio_cap(stat.comp_size));
+  return PartReader(*this, nullptr, std::move(inflater), where, stat.size, stat.comp_size);
 }
 
-PartReader::PartReader(ZipPackage& package, zip_file* file, std::string part,
-                       std::uint64_t declared, std::uint64_t compressed)
+PartReader::PartReader(ZipPackage& package, zip_file* file, std::unique_ptr<PartInflater> inflater,
+                       std::string part, std::uint64_t declared, std::uint64_t compressed)
     : package_(&package),
       file_(file),
+      inflater_(std::move(inflater)),
       part_(std::move(part)),
       declared_(declared),
-      ratio_cap_(kRatioFreeBytes + kMaxInflateRatio * compressed) {}
+      ratio_cap_(ratio_cap(compressed)) {}
 
 PartReader::PartReader(PartReader&& other) noexcept
     : package_(other.package_),
       file_(other.file_),
+      inflater_(std::move(other.inflater_)),
       part_(std::move(other.part_)),
       declared_(other.declared_),
       ratio_cap_(other.ratio_cap_),
@@ -251,12 +289,40 @@ PartReader::PartReader(PartReader&& other) noexcept
 }
 
 PartReader::~PartReader() {
-  if (file_ != nullptr) zip_fclose(file_);
+  if (file_ != nullptr) {
+    std::lock_guard<std::mutex> lock(*package_->zip_mutex_);
+    zip_fclose(file_);
+  }
 }
 
-std::size_t PartReader::read(char* out, std::size_t capacity) {
-  const zip_int64_t got = zip_fread(file_, out, capacity);
+std::size_t PartReader::pull(char* out, std::size_t capacity) {
   const std::string where = in_quotes(part_);
+  if (inflater_) {
+    const std::size_t got = inflater_->read(out, capacity);
+    switch (inflater_->fault()) {
+      case InflateFault::None:
+        return got;
+      case InflateFault::Crc:
+        package_->fail("está dañado: la parte " + where + " no supera la comprobación CRC.");
+      case InflateFault::Damaged:
+        package_->fail("está dañado o incompleto: no se puede descomprimir la parte " + where +
+                       " (sus datos comprimidos no son válidos o están cortados).");
+      case InflateFault::Shorter:
+        package_->fail("está dañado o incompleto: la parte " + where +
+                       " tiene menos datos de los que declara.");
+      case InflateFault::Longer:
+        // Given out first, as a stream shows them: the count below refuses them.
+        if (got > 0) return got;
+        package_->fail("está dañado o manipulado: la parte " + where +
+                       " se descomprime en más bytes de los que declara.");
+    }
+    return got;
+  }
+  zip_int64_t got = 0;
+  {
+    std::lock_guard<std::mutex> lock(*package_->zip_mutex_);
+    got = zip_fread(file_, out, capacity);
+  }
   if (got < 0) {
     const int code = zip_error_code_zip(zip_file_get_error(file_));
     if (code == ZIP_ER_CRC) {
@@ -265,6 +331,12 @@ std::size_t PartReader::read(char* out, std::size_t capacity) {
     package_->fail("está dañado o incompleto: no se puede descomprimir la parte " + where + " (" +
                    zip_file_strerror(file_) + ").");
   }
+  return static_cast<std::size_t>(got);
+}
+
+std::size_t PartReader::read(char* out, std::size_t capacity) {
+  const std::size_t got = pull(out, capacity);
+  const std::string where = in_quotes(part_);
   if (got == 0) {
     if (done_ != declared_) {
       package_->fail("está dañado o incompleto: la parte " + where +
@@ -274,7 +346,7 @@ std::size_t PartReader::read(char* out, std::size_t capacity) {
   }
   const auto n = static_cast<std::uint64_t>(got);
   done_ += n;
-  package_->total_read_ += n;
+  const std::uint64_t total = package_->total_read_->fetch_add(n) + n;
   if (done_ > declared_) {
     package_->fail("está dañado o manipulado: la parte " + where +
                    " se descomprime en más bytes de los que declara.");
@@ -283,7 +355,8 @@ std::size_t PartReader::read(char* out, std::size_t capacity) {
     package_->fail("parece una bomba zip: la parte " + where + " se descomprime en más de " +
                    std::to_string(kMaxInflateRatio) + " veces su tamaño comprimido.");
   }
-  if (package_->total_read_ > kMaxTotalBytes) {
+  if (total > kMaxTotalBytes) {
+    package_->total_refused_->store(true);
     package_->fail("es demasiado grande: sus partes descomprimidas superan " +
                    std::to_string(kMaxTotalBytes >> 30) + " GiB.");
   }

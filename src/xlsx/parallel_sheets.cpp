@@ -1,0 +1,64 @@
+// The threads of a workbook's sheets and the choice of the error to raise.
+#include "xlsx/parallel_sheets.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <numeric>
+#include <system_error>
+#include <thread>
+
+#include "table/thread_budget.hpp"
+
+namespace brae::xlsx {
+
+void read_sheets_at_once(const std::vector<std::uint64_t>& sizes,
+                         const std::function<void(std::size_t)>& read) {
+  const std::size_t count = sizes.size();
+  BorrowedThreads extra(count > 1 ? count - 1 : 0);
+  if (extra.count() == 0) {
+    for (std::size_t i = 0; i < count; ++i)
+      read(i);
+    return;
+  }
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+
+  std::vector<std::exception_ptr> failures(count);
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> first_failed{count};
+  auto work = [&] {
+    for (std::size_t k = next++; k < count; k = next++) {
+      const std::size_t sheet = order[k];
+      // A sheet after one that failed would not have been read.
+      if (sheet > first_failed.load()) continue;
+      try {
+        read(sheet);
+      } catch (...) {
+        failures[sheet] = std::current_exception();
+        std::size_t seen = first_failed.load();
+        while (sheet < seen && !first_failed.compare_exchange_weak(seen, sheet)) {
+        }
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(extra.count());
+  for (std::size_t t = extra.count(); t > 0; --t) {
+    // A thread the system refuses leaves its share to the others.
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      extra.give_back_one();
+    }
+  }
+  work();
+  for (std::thread& thread : threads)
+    thread.join();
+  const std::size_t failed = first_failed.load();
+  if (failed < count) std::rethrow_exception(failures[failed]);
+}
+
+}  // namespace brae::xlsx

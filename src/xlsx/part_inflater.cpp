@@ -1,0 +1,169 @@
+// Whole parts through libdeflate, larger ones streamed through zlib, stored
+// parts copied; every way checks the declared size and the CRC.
+#include "xlsx/part_inflater.hpp"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+#include "xlsx/limits.hpp"
+
+namespace brae::xlsx {
+namespace {
+
+// The memory that whole parts hold at this moment, all reads of the process
+// together.
+class WholePartMemory {
+ public:
+  //! Waits until `bytes` fit beside what others hold (a part alone always fits).
+  void take(std::uint64_t bytes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return held_ == 0 || held_ + bytes <= kMaxWholeInflateBytes; });
+    held_ += bytes;
+  }
+  void give_back(std::uint64_t bytes) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ -= bytes;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t held_ = 0;
+};
+
+WholePartMemory& whole_part_memory() {
+  static WholePartMemory memory;
+  return memory;
+}
+
+std::uint32_t crc_of(std::uint32_t crc, const char* data, std::size_t size) {
+  return libdeflate_crc32(crc, data, size);
+}
+
+}  // namespace
+
+struct PartInflater::Stream {
+  z_stream z{};
+  std::size_t fed = 0;  // bytes of stored_ handed to zlib
+  bool ready = false;
+  ~Stream() {
+    if (ready) inflateEnd(&z);
+  }
+};
+
+PartInflater::PartInflater(std::string stored, bool deflated, std::uint64_t declared,
+                           std::uint32_t crc, std::uint64_t ratio_cap)
+    : stored_(std::move(stored)),
+      deflated_(deflated),
+      declared_(declared),
+      crc_(crc),
+      whole_(deflated && declared <= kMaxWholePartBytes && declared <= ratio_cap) {}
+
+PartInflater::~PartInflater() {
+  buffer_.reset();
+  if (held_ != 0) whole_part_memory().give_back(held_);
+}
+
+void PartInflater::finish(std::uint64_t total) {
+  ended_ = true;
+  if (fault_ != InflateFault::None) return;
+  if (total < declared_)
+    fault_ = InflateFault::Shorter;
+  else if (running_crc_ != crc_)
+    fault_ = InflateFault::Crc;
+}
+
+void PartInflater::inflate_whole() {
+  // The buffer is the declared size exactly: libdeflate never writes past it,
+  // and reports data that would need more.
+  whole_part_memory().take(declared_);
+  held_ = declared_;
+  buffer_.reset(new char[std::max<std::uint64_t>(declared_, 1)]);
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  if (decompressor == nullptr) throw std::bad_alloc();
+  std::size_t actual = 0;
+  const libdeflate_result result = libdeflate_deflate_decompress(
+      decompressor, stored_.data(), stored_.size(), buffer_.get(), declared_, &actual);
+  libdeflate_free_decompressor(decompressor);
+  std::string().swap(stored_);
+  if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+    fault_ = InflateFault::Longer;
+    ended_ = true;
+    return;
+  }
+  if (result != LIBDEFLATE_SUCCESS) {
+    fault_ = InflateFault::Damaged;
+    ended_ = true;
+    return;
+  }
+  buffer_size_ = actual;
+  running_crc_ = crc_of(0, buffer_.get(), actual);
+  finish(actual);
+}
+
+std::size_t PartInflater::read(char* out, std::size_t capacity) {
+  if (whole_) {
+    if (!buffer_ && !ended_) inflate_whole();
+    if (fault_ != InflateFault::None) return 0;
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(capacity, buffer_size_ - given_));
+    std::memcpy(out, buffer_.get() + given_, n);
+    given_ += n;
+    return n;
+  }
+  if (ended_) return 0;
+  const std::size_t n = read_stream(out, capacity);
+  running_crc_ = crc_of(running_crc_, out, n);
+  given_ += n;
+  if (given_ > declared_ && fault_ == InflateFault::None) fault_ = InflateFault::Longer;
+  if (n == 0) finish(given_);
+  return n;
+}
+
+std::size_t PartInflater::read_stream(char* out, std::size_t capacity) {
+  if (!deflated_) {
+    const std::size_t n = std::min(capacity, stored_.size() - static_cast<std::size_t>(given_));
+    std::memcpy(out, stored_.data() + given_, n);
+    return n;
+  }
+  if (!stream_) {
+    stream_ = std::make_unique<Stream>();
+    if (inflateInit2(&stream_->z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    stream_->ready = true;
+  }
+  z_stream& z = stream_->z;
+  z.next_out = reinterpret_cast<Bytef*>(out);
+  z.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max()));
+  for (;;) {
+    if (z.avail_in == 0 && stream_->fed < stored_.size()) {
+      const std::size_t chunk = std::min<std::size_t>(stored_.size() - stream_->fed, 1u << 30);
+      z.next_in = reinterpret_cast<Bytef*>(stored_.data() + stream_->fed);
+      z.avail_in = static_cast<uInt>(chunk);
+      stream_->fed += chunk;
+    }
+    const int status = inflate(&z, Z_NO_FLUSH);
+    const std::size_t produced = static_cast<std::size_t>(reinterpret_cast<char*>(z.next_out) - out);
+    if (status == Z_STREAM_END) {
+      if (produced == 0) return 0;
+      return produced;
+    }
+    if (status == Z_OK && produced > 0) return produced;
+    if (status == Z_OK) continue;
+    // Z_BUF_ERROR with nothing left to feed: the stream is cut short.
+    if (status == Z_BUF_ERROR && z.avail_in == 0 && stream_->fed < stored_.size()) continue;
+    if (produced > 0) return produced;
+    fault_ = InflateFault::Damaged;
+    return 0;
+  }
+}
+
+}  // namespace brae::xlsx
