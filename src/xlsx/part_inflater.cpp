@@ -114,8 +114,8 @@ std::size_t PartInflater::read(char* out, std::size_t capacity) {
   if (whole_) {
     if (!buffer_ && !ended_) inflate_whole();
     if (fault_ != InflateFault::None) return 0;
-    const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(capacity, buffer_size_ - given_));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, buffer_size_ - given_));
     std::memcpy(out, buffer_.get() + given_, n);
     given_ += n;
     return n;
@@ -142,7 +142,8 @@ std::size_t PartInflater::read_stream(char* out, std::size_t capacity) {
   }
   z_stream& z = stream_->z;
   z.next_out = reinterpret_cast<Bytef*>(out);
-  z.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max()));
+  z.avail_out =
+      static_cast<uInt>(std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max()));
   for (;;) {
     if (z.avail_in == 0 && stream_->fed < stored_.size()) {
       const std::size_t chunk = std::min<std::size_t>(stored_.size() - stream_->fed, 1u << 30);
@@ -151,7 +152,8 @@ std::size_t PartInflater::read_stream(char* out, std::size_t capacity) {
       stream_->fed += chunk;
     }
     const int status = inflate(&z, Z_NO_FLUSH);
-    const std::size_t produced = static_cast<std::size_t>(reinterpret_cast<char*>(z.next_out) - out);
+    const std::size_t produced =
+        static_cast<std::size_t>(reinterpret_cast<char*>(z.next_out) - out);
     if (status == Z_STREAM_END) {
       if (produced == 0) return 0;
       return produced;

@@ -3,13 +3,12 @@
 // inflated on several threads at once.
 //
 // A deflated part no larger than kMaxWholePartBytes (limits.hpp), nor than its
-// inflate ratio allows, is inflated in one call of libdeflate into a buffer of exactly its declared size, about twice
-// as fast as zlib: a part whose data hold more than it declares stops at the
-// end of the buffer and is refused, never written past it. A larger part is
-// inflated by zlib as it is read. Whole parts of all the reads of the process
-// together hold at most kMaxWholeInflateBytes at a time: a part that would go
-// beyond waits until others are done, so that which of the two ways a part
-// takes depends on its declared size alone.
+// inflate ratio allows, is inflated in one call of libdeflate into a buffer of exactly its declared
+// size, about twice as fast as zlib: a part whose data hold more than it declares stops at the end
+// of the buffer and is refused, never written past it. A larger part is inflated by zlib as it is
+// read. Whole parts of all the reads of the process together hold at most kMaxWholeInflateBytes at
+// a time: a part that would go beyond waits until others are done, so that which of the two ways a
+// part takes depends on its declared size alone.
 #pragma once
 
 #include <cstddef>

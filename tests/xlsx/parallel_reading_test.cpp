@@ -100,9 +100,10 @@ TEST(ParallelReading, TheWorkbookLimitNamesTheSheetWhereItIsMet) {
   // Each sheet alone fits in the limit, two of them do too, all three do not:
   // read one after another, the third meets the limit, at the same cell in
   // every round, whatever sheets the threads filled first.
-  const std::string bytes = test::zip_bytes(
-      workbook_parts({{"Uno", sheet_xml(20000)}, {"Dos", sheet_xml(20000)},
-                      {"Tres", sheet_xml(20000)}, {"Cuatro", sheet_xml(20000)}}));
+  const std::string bytes = test::zip_bytes(workbook_parts({{"Uno", sheet_xml(20000)},
+                                                            {"Dos", sheet_xml(20000)},
+                                                            {"Tres", sheet_xml(20000)},
+                                                            {"Cuatro", sheet_xml(20000)}}));
   ReadOptions options;
   options.memory_limit = 1'200'000;  // two and a half sheets of 20,000 cells
   std::set<std::string> messages;
