@@ -60,7 +60,7 @@ struct PartInflater::Stream {
   }
 };
 
-PartInflater::PartInflater(std::string stored, bool deflated, std::uint64_t declared,
+PartInflater::PartInflater(MappedBytes stored, bool deflated, std::uint64_t declared,
                            std::uint32_t crc, std::uint64_t ratio_cap)
     : stored_(std::move(stored)),
       deflated_(deflated),
@@ -69,7 +69,7 @@ PartInflater::PartInflater(std::string stored, bool deflated, std::uint64_t decl
       whole_(deflated && declared <= kMaxWholePartBytes && declared <= ratio_cap) {}
 
 PartInflater::~PartInflater() {
-  buffer_.reset();
+  buffer_ = MappedBytes();
   if (held_ != 0) whole_part_memory().give_back(held_);
 }
 
@@ -87,14 +87,15 @@ void PartInflater::inflate_whole() {
   // and reports data that would need more.
   whole_part_memory().take(declared_);
   held_ = declared_;
-  buffer_.reset(new char[std::max<std::uint64_t>(declared_, 1)]);
+  inflated_ = true;
+  buffer_ = MappedBytes(static_cast<std::size_t>(std::max<std::uint64_t>(declared_, 1)));
   libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
   if (decompressor == nullptr) throw std::bad_alloc();
   std::size_t actual = 0;
   const libdeflate_result result = libdeflate_deflate_decompress(
-      decompressor, stored_.data(), stored_.size(), buffer_.get(), declared_, &actual);
+      decompressor, stored_.data(), stored_.size(), buffer_.data(), declared_, &actual);
   libdeflate_free_decompressor(decompressor);
-  std::string().swap(stored_);
+  stored_ = MappedBytes();
   if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
     fault_ = InflateFault::Longer;
     ended_ = true;
@@ -106,17 +107,17 @@ void PartInflater::inflate_whole() {
     return;
   }
   buffer_size_ = actual;
-  running_crc_ = crc_of(0, buffer_.get(), actual);
+  running_crc_ = crc_of(0, buffer_.data(), actual);
   finish(actual);
 }
 
 std::size_t PartInflater::read(char* out, std::size_t capacity) {
   if (whole_) {
-    if (!buffer_ && !ended_) inflate_whole();
+    if (!inflated_ && !ended_) inflate_whole();
     if (fault_ != InflateFault::None) return 0;
     const std::size_t n =
         static_cast<std::size_t>(std::min<std::uint64_t>(capacity, buffer_size_ - given_));
-    std::memcpy(out, buffer_.get() + given_, n);
+    std::memcpy(out, buffer_.data() + given_, n);
     given_ += n;
     return n;
   }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "xlsx/mapped_bytes.hpp"
+
 namespace brae::xlsx {
 
 //! What is wrong with a part's data, found while inflating it.
@@ -32,7 +34,7 @@ class PartInflater {
   //! `stored` bytes as the zip holds them: deflated when `deflated`, else the
   //! part itself. `declared` and `crc` as the zip's directory gives them;
   //! `ratio_cap` the most bytes the part may inflate to.
-  PartInflater(std::string stored, bool deflated, std::uint64_t declared, std::uint32_t crc,
+  PartInflater(MappedBytes stored, bool deflated, std::uint64_t declared, std::uint32_t crc,
                std::uint64_t ratio_cap);
   PartInflater(const PartInflater&) = delete;
   PartInflater& operator=(const PartInflater&) = delete;
@@ -52,7 +54,7 @@ class PartInflater {
   void finish(std::uint64_t total);
 
   struct Stream;
-  std::string stored_;
+  MappedBytes stored_;
   bool deflated_;
   std::uint64_t declared_;
   std::uint32_t crc_;
@@ -62,7 +64,8 @@ class PartInflater {
   std::uint32_t running_crc_ = 0;
   std::uint64_t given_ = 0;
   // A whole part: its bytes, and the memory it holds of the process's share.
-  std::unique_ptr<char[]> buffer_;
+  MappedBytes buffer_;
+  bool inflated_ = false;
   std::uint64_t buffer_size_ = 0;
   std::uint64_t held_ = 0;
   std::unique_ptr<Stream> stream_;
