@@ -20,16 +20,21 @@ namespace {
 // together.
 class WholePartMemory {
  public:
-  //! Waits until `bytes` fit beside what others hold (a part alone always fits).
+  //! Waits until `bytes` fit beside what others hold (a part alone always fits;
+  //! a thread that holds some already does not wait, for it would wait on itself).
   void take(std::uint64_t bytes) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return held_ == 0 || held_ + bytes <= kMaxWholeInflateBytes; });
+    changed_.wait(lock, [&] {
+      return held_here_ != 0 || held_ == 0 || held_ + bytes <= kMaxWholeInflateBytes;
+    });
     held_ += bytes;
+    held_here_ += bytes;
   }
   void give_back(std::uint64_t bytes) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       held_ -= bytes;
+      held_here_ -= bytes;
     }
     changed_.notify_all();
   }
@@ -38,7 +43,10 @@ class WholePartMemory {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t held_ = 0;
+  static thread_local std::uint64_t held_here_;
 };
+
+thread_local std::uint64_t WholePartMemory::held_here_ = 0;
 
 WholePartMemory& whole_part_memory() {
   static WholePartMemory memory;
@@ -117,7 +125,7 @@ std::size_t PartInflater::read(char* out, std::size_t capacity) {
     if (fault_ != InflateFault::None) return 0;
     const std::size_t n =
         static_cast<std::size_t>(std::min<std::uint64_t>(capacity, buffer_size_ - given_));
-    std::memcpy(out, buffer_.data() + given_, n);
+    if (n != 0) std::memcpy(out, buffer_.data() + given_, n);
     given_ += n;
     return n;
   }
@@ -133,7 +141,7 @@ std::size_t PartInflater::read(char* out, std::size_t capacity) {
 std::size_t PartInflater::read_stream(char* out, std::size_t capacity) {
   if (!deflated_) {
     const std::size_t n = std::min(capacity, stored_.size() - static_cast<std::size_t>(given_));
-    std::memcpy(out, stored_.data() + given_, n);
+    if (n != 0) std::memcpy(out, stored_.data() + given_, n);  // an empty part maps nothing
     return n;
   }
   if (!stream_) {

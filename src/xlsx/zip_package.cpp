@@ -257,7 +257,7 @@ PartReader ZipPackage::open_part(std::string_view part) {
   if (!own) return PartReader(*this, file, nullptr, where, stat.size, stat.comp_size);
   // The stored bytes are at most the upload's size.
   MappedBytes stored(static_cast<std::size_t>(stat.comp_size));
-  const zip_int64_t got = zip_fread(file, stored.data(), stored.size());
+  const zip_int64_t got = stored.size() == 0 ? 0 : zip_fread(file, stored.data(), stored.size());
   zip_fclose(file);
   if (got < 0 || static_cast<zip_uint64_t>(got) != stat.comp_size) {
     fail("está dañado o incompleto: no se puede leer la parte " + in_quotes(where) + ".");
