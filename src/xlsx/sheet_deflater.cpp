@@ -2,13 +2,16 @@
 // order by the zip writer's callback.
 #include "xlsx/sheet_deflater.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "table/error.hpp"
+#include "xlsx/deflate_stream_end.hpp"
 
 namespace brae::xlsx {
 namespace {
@@ -17,6 +20,50 @@ constexpr std::size_t kMaxThreads = 8;
 constexpr std::size_t kBlocksPerThread = 2;  // in flight, so no thread waits for the reader
 constexpr int kRawDeflateWindowBits = -15;   // a raw stream: the zip entry frames it
 constexpr int kMemoryLevel = 8;
+// zlib's levels stop at 9; libdeflate's go on, slower for little more.
+constexpr int kZlibMaxLevel = 9;
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* compressor) const noexcept {
+    libdeflate_free_compressor(compressor);
+  }
+};
+
+// One compressor per thread and level, kept for the thread's life: making one
+// takes its hash tables, too costly for every block.
+libdeflate_compressor* thread_compressor(int level) {
+  thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+  thread_local int compressor_level = 0;
+  if (!compressor || compressor_level != level) {
+    compressor.reset(libdeflate_alloc_compressor(level));
+    if (!compressor) throw std::bad_alloc();
+    compressor_level = level;
+  }
+  return compressor.get();
+}
+
+// The block as zlib compresses it, ended by a sync flush: the way a block is
+// made when the whole stream libdeflate made of it cannot be continued.
+std::string zlib_sync_flushed(const std::string& text, int level) {
+  z_stream z{};
+  if (deflateInit2(&z, std::min(level, kZlibMaxLevel), Z_DEFLATED, kRawDeflateWindowBits,
+                   kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  std::string compressed(deflateBound(&z, text.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(compressed.data());
+  z.avail_out = static_cast<uInt>(compressed.size());
+  const int result = deflate(&z, Z_SYNC_FLUSH);
+  const std::size_t produced = compressed.size() - z.avail_out;
+  deflateEnd(&z);
+  if (result != Z_OK || z.avail_in != 0) {
+    throw Error("No se pudo comprimir una hoja del libro xlsx.");
+  }
+  compressed.resize(produced);
+  return compressed;
+}
 
 }  // namespace
 
@@ -32,28 +79,18 @@ SheetDeflater::Block SheetDeflater::make_block(std::size_t index) const {
   xml_.append_block(text, index);
   Block block;
   block.xml_bytes = text.size();
-  block.crc = static_cast<std::uint32_t>(
-      crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
-  z_stream z{};
-  if (deflateInit2(&z, level_, Z_DEFLATED, kRawDeflateWindowBits, kMemoryLevel,
-                   Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::bad_alloc();
-  }
-  // A sync flush ends each block on a byte boundary; the last block finishes
-  // the stream.
+  block.crc = libdeflate_crc32(0, text.data(), text.size());
   const bool last = index + 1 == blocks_;
-  block.compressed.resize(deflateBound(&z, text.size()) + 16);
-  z.next_in = reinterpret_cast<Bytef*>(text.data());
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(block.compressed.data());
-  z.avail_out = static_cast<uInt>(block.compressed.size());
-  const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-  const std::size_t produced = block.compressed.size() - z.avail_out;
-  deflateEnd(&z);
-  if ((last && result != Z_STREAM_END) || (!last && (result != Z_OK || z.avail_in != 0))) {
-    throw Error("No se pudo comprimir una hoja del libro xlsx.");
-  }
+  libdeflate_compressor* compressor = thread_compressor(level_);
+  block.compressed.resize(libdeflate_deflate_compress_bound(compressor, text.size()));
+  const std::size_t produced = libdeflate_deflate_compress(
+      compressor, text.data(), text.size(), block.compressed.data(), block.compressed.size());
+  if (produced == 0) throw Error("No se pudo comprimir una hoja del libro xlsx.");
   block.compressed.resize(produced);
+  // Any block but the last must let the next one follow it.
+  if (!last && !make_stream_continuable(block.compressed)) {
+    block.compressed = zlib_sync_flushed(text, level_);
+  }
   return block;
 }
 

@@ -1,7 +1,9 @@
 // A worksheet's XML deflated on several threads: the XML is cut into blocks of
-// rows, each generated and compressed on its own (a raw deflate stream ended by
-// a sync flush, the last one finished), and the blocks are handed out in order,
-// which concatenated form one valid deflate stream. A bounded window of blocks
+// rows, each generated and compressed on its own by libdeflate into a whole
+// raw deflate stream, which every block but the last then turns into one that
+// continues (deflate_stream_end.hpp; zlib ended by a sync flush where that
+// fails), and the blocks are handed out in order, which concatenated form one
+// valid deflate stream. A bounded window of blocks
 // is in flight, so memory stays a few megabytes per thread whatever the sheet.
 // The CRC-32 of the XML is combined from the blocks' in order. The threads are
 // borrowed from the process's thread budget; when it has none free, the

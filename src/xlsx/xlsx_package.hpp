@@ -16,10 +16,13 @@
 
 namespace brae::xlsx {
 
-//! Deflate level of the worksheet parts. On 500,000 rows x 25 columns level 1
-//! takes 1.8 s for 107 MiB, level 5 2.6 s for 89 MiB, level 6 3.8 s for 88 MiB
-//! (bench/bench_xlsx.sh measures 1..6): the workbook stays on the user's machine,
-//! so the time matters more than a fifth more bytes.
+//! Deflate level of the worksheet parts (libdeflate's). On the valued workbook
+//! of 1.06 million rows, one block on one thread: libdeflate 1 compresses 30 %
+//! faster than zlib 1 did, to 9.5 % fewer bytes; its levels 2 and 3 give no
+//! fewer bytes than 1 here, level 4 a fifth fewer but a third slower, level 6 a
+//! third fewer at 0.4 of the speed (bench/deflate_bench.cpp measures both
+//! libraries' levels side by side). The workbook stays on the user's machine,
+//! so the time matters more than those bytes.
 inline constexpr int kSheetDeflateLevel = 1;
 
 //! Adds the workbook's parts to an open, empty archive and closes it, writing
