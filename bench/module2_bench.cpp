@@ -155,8 +155,10 @@ int run(const std::string& file) {
   const double load = seconds_since(start);
 
   start = Clock::now();
+  brae::xlsx::ReadOptions options;
+  options.memory_limit = brae::xlsx::kMaxValuedWorkbookBytes;  // as the action reads it
   brae::Workbook dfs =
-      brae::summary::inventory_sheets(brae::xlsx::read_workbook_bytes(upload, file));
+      brae::summary::inventory_sheets(brae::xlsx::read_workbook_bytes(upload, file, options));
   const double read = seconds_since(start);
   std::size_t rows = 0;
   std::size_t bytes = 0;

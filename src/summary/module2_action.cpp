@@ -15,7 +15,9 @@ namespace brae::summary {
 SummarizedUpload summarize_upload(std::string_view upload, const std::string& file_name,
                                   std::ostream& out) {
   // Every sheet the file has: a UC sheet it lacks is taken as empty by the run.
-  Workbook dfs = inventory_sheets(xlsx::read_workbook_bytes(upload, file_name));
+  xlsx::ReadOptions read;
+  read.memory_limit = xlsx::kMaxValuedWorkbookBytes;
+  Workbook dfs = inventory_sheets(xlsx::read_workbook_bytes(upload, file_name, read));
   Reconciler reconciler;
   const Summary summary = sum_inv_val(dfs, out, &reconciler);
   const Workbook workbook = summary_workbook(summary);

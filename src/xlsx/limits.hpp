@@ -8,7 +8,8 @@
 // fixed cap stops it first). Row and column numbers are checked against the
 // sheet limits of the file format before any storage is made for them, and
 // the cells and texts of one workbook's read, all sheets together, may take at
-// most kMaxWorkbookBytes (read_budget.hpp).
+// most kMaxWorkbookBytes, kMaxValuedWorkbookBytes for a valued inventory to be
+// summed (read_budget.hpp).
 #pragma once
 
 #include <cstddef>
@@ -34,9 +35,16 @@ inline constexpr std::uint64_t kMaxWholeInflateBytes = 256ull << 20;
 inline constexpr std::uint32_t kMaxSheetRows = 1'048'576;
 inline constexpr std::uint32_t kMaxSheetColumns = 16'384;
 //! Memory of the cells and texts of one workbook's read: 67 million cells of
-//! numbers, fewer with long texts. The largest inventory an upload can bring
+//! numbers, fewer with long texts (the reference workbooks, an inventory to
+//! value). The largest inventory an upload can bring
 //! (147 MiB of the sample operator) takes 500 MiB of it: 31 million cells.
 inline constexpr std::uint64_t kMaxWorkbookBytes = 1ull << 30;
+//! The same for a valued inventory read to be summed, which is all that run
+//! holds (a valuation holds its input and the valued workbook, about twice
+//! that). The valued workbook of the largest inventory an upload can bring
+//! (149 MiB of the sample operator, 2.5 million rows) takes 1.02 GiB of it
+//! (bench/bench_roundtrip.sh).
+inline constexpr std::uint64_t kMaxValuedWorkbookBytes = 2ull << 30;
 //! Items of the shared-string table (each is a cell held for the whole read).
 inline constexpr std::size_t kMaxSharedStrings = 20'000'000;
 //! Cell styles and number formats of styles.xml (the spreadsheet program
