@@ -149,29 +149,36 @@ class HuffmanTable {
 };
 
 // Symbols of a Huffman block up to its end code; false on a bad code. One look
-// at the stream gives 57 bits, enough for a length, its distance and both
-// extra bits (48 at most), so the stream is read again only when fewer remain.
+// at the stream gives 57 bits: enough for three literals or so, and for a
+// length with its distance and both extra bits (48 at most); the stream is
+// looked at again only when what is left of them might not hold the next.
 bool skip_huffman_data(BitCursor& cursor, const HuffmanTable& literals,
                        const HuffmanTable& distances) {
   constexpr unsigned kLookBits = 57;
-  constexpr unsigned kLongestSymbolBits = 15 + 5 + 15 + 13;
+  constexpr unsigned kLongestCode = 15;
+  constexpr unsigned kLongestAfterLength = 5 + 15 + 13;
   for (;;) {
     if (cursor.overrun()) return false;
-    std::uint64_t bits = cursor.peek();
+    const std::uint64_t bits = cursor.peek();
     unsigned used = 0;
-    while (used + kLongestSymbolBits <= kLookBits) {
+    while (used + kLongestCode <= kLookBits) {
       const std::uint16_t entry = literals.lookup(bits >> used);
       if (entry == 0) return false;
-      used += entry & 15;
       const unsigned symbol = entry >> 4;
-      if (symbol < 256) continue;
+      const unsigned length = entry & 15;
+      if (symbol < 256) {
+        used += length;
+        continue;
+      }
       if (symbol == 256) {
-        cursor.skip(used);
+        cursor.skip(used + length);
         return !cursor.overrun();
       }
-      const std::size_t length = symbol - 257;
-      if (length >= kLengthExtraBits.size()) return false;
-      used += kLengthExtraBits[length];
+      if (used + length + kLongestAfterLength > kLookBits) break;  // looked at again
+      used += length;
+      const std::size_t match = symbol - 257;
+      if (match >= kLengthExtraBits.size()) return false;
+      used += kLengthExtraBits[match];
       const std::uint16_t distance = distances.lookup(bits >> used);
       if (distance == 0 || (distance >> 4) >= kDistanceExtraBits.size()) return false;
       used += (distance & 15) + kDistanceExtraBits[distance >> 4];

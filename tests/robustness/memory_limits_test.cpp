@@ -58,12 +58,16 @@ TEST(MemoryLimits, SmallUploadsThatWouldTakeGigabytesAreRefusedAndTheServerGoesO
   const std::string sparse = twelve_sparse_sheets();
   ASSERT_LT(sparse.size(), 6000u);
 
-  const auto too_large = [](const char* prefix, const std::string& file, const std::string& sheet) {
+  // A valued inventory to be summed may take twice what other reads may: there
+  // the second sheet is the one too many.
+  const auto too_large = [](const char* prefix, const std::string& file, const std::string& sheet,
+                            int limit_mib = 1024) {
     return as_shown(prefix +
                     ("El archivo \"" + file + "\" es demasiado grande para leerlo: con la hoja \"" +
                      sheet +
                      "\" (1048576 filas por 95 columnas), sus celdas y textos ocuparían más "
-                     "de 1024 MiB en memoria (el máximo de un libro)."));
+                     "de " +
+                     std::to_string(limit_mib) + " MiB en memoria (el máximo de un libro)."));
   };
   const struct {
     const char* what;
@@ -83,8 +87,7 @@ TEST(MemoryLimits, SmallUploadsThatWouldTakeGigabytesAreRefusedAndTheServerGoesO
       {"sparse sheets to summarise",
        {valued_upload(sparse)},
        kModule2Submit,
-       too_large("Error al generar el archivo: ", "OR_revisado.xlsx",
-                 "formato1_proyectosInversion")},
+       too_large("Error al generar el archivo: ", "OR_revisado.xlsx", "formato2_basicaSE", 2048)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
