@@ -5,11 +5,15 @@
 # by module 2, both from the command line (the computation of the page's two
 # actions). Prints the sizes of the upload and of the valued workbook (and
 # whether the page would take the latter as module 2's upload), the time and
-# peak memory of each module. Set SCALE for another size.
+# peak memory of each module. Set SCALE for another size. The whole run holds
+# /tmp/brae-bigrun.lock, taken before anything is made or timed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 scale=${SCALE:-440k}
+if [ -z "${BRAE_BIGRUN_LOCKED:-}" ]; then
+  BRAE_BIGRUN_LOCKED=1 exec flock /tmp/brae-bigrun.lock bash "$0" "$build"
+fi
 limit=157286400  # the page's largest request body
 folder=$(bash bench/make_inputs.sh "$build" "$scale")
 out=$(mktemp -d)
