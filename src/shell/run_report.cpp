@@ -121,7 +121,7 @@ std::string spanish_amount(double value) {
 
 std::string seconds_text(double seconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", seconds);
+  std::snprintf(text, sizeof text, "%.2f", seconds);
   std::string spanish = text;
   for (char& c : spanish) {
     if (c == '.') c = ',';

@@ -80,7 +80,7 @@ TEST(RunReportText, ClosesACommandWithTheFileItsSheetsTotalsAndTime) {
             "  formato5_UC_compensaciones (3 filas): INVA -1.234.567,89; INVTR 0,00; "
             "BRAFO infinito\n"
             "Total de advertencias: 1\n"
-            "Tiempo: 2,5 s\n");
+            "Tiempo: 2,50 s\n");
 }
 
 TEST(RunReportTime, IsIsoLocalTimeWithItsOffset) {
