@@ -149,7 +149,7 @@ mstch::map report_context(const RunReport& report, bool standalone) {
       {"file", report.file},
       {"time", shown_time(report.time)},
       {"version", report.version},
-      {"seconds", spanish_number(report.seconds, 1)},
+      {"seconds", spanish_number(report.seconds, 2)},
       {"output_file", report.output_file},
       {"output_sheets", output_sheets},
       {"output_sheet_count", std::to_string(output_sheets.size())},

@@ -48,7 +48,7 @@ TEST(ReportView, Module1ShowsItsWarningsCountedAndItsTotalsInSpanishForm) {
       << html;
   // A total that rounds to zero shows no sign, and keeps its exact value.
   EXPECT_NE(html.find("data-value=\"-0.004\">0,00</td>"), std::string::npos);
-  EXPECT_NE(html.find(" · 04&#x2F;01&#x2F;2027 13:05:07 · versión 1.2.3 · 2,4 s</p>"),
+  EXPECT_NE(html.find(" · 04&#x2F;01&#x2F;2027 13:05:07 · versión 1.2.3 · 2,40 s</p>"),
             std::string::npos)
       << "the time as the page writes it, the elapsed time with a decimal comma";
   // Nothing of module 2's report, and no heading above the page's own levels.
