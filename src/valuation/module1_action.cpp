@@ -1,8 +1,13 @@
 // The module-1 action: the eleven inventory sheets are read from the upload in
 // memory (nothing is saved), valued, and written as one xlsx file in memory,
 // without a row-label column, in the valued workbook's look and naming its
-// inputs, with the totals of the run's report. Any failure is an Error and
+// inputs, with the totals of the run's report. Each valued sheet is written,
+// and its totals taken, as soon as it is made, and its table dropped, so the
+// run never holds the whole valued workbook. Any failure is an Error and
 // nothing is returned.
+#include <optional>
+#include <vector>
+
 #include "reference/parameters.hpp"
 #include "valuation/valuation.hpp"
 #include "valuation/valued_workbook_look.hpp"
@@ -16,13 +21,28 @@ ValuedUpload value_upload(std::string_view upload, const std::string& file_name,
                           std::ostream& out) {
   xlsx::ReadOptions read;
   read.sheets = reference::format_inv();
-  const Workbook inventory = xlsx::read_workbook_bytes(upload, file_name, read);
-  const Workbook valued = val_inv_BRAE(inventory, inputs, catalogues, out);
+  const xlsx::WriteOptions options = valued_file_options(
+      reference::identify_bytes(file_name, upload), inputs, catalogues.identity);
+  // By place in the sheet order: the sheet written and its totals.
+  std::vector<std::optional<xlsx::WrittenSheet>> written(reference::format_inv().size());
+  std::vector<RunTotals> totals(written.size());
+  value_inventory(xlsx::read_workbook_bytes(upload, file_name, read), inputs, catalogues, out,
+                  [&](std::size_t place, const std::string& sheet, Table valued) {
+                    add_totals(totals[place], sheet, valued);
+                    const xlsx::SheetLook look = valued_sheet_look(sheet, valued);
+                    written[place] = xlsx::write_sheet(sheet, valued, &look, options);
+                  });
   ValuedUpload result;
-  result.bytes = xlsx::write_workbook(
-      valued, valued_workbook_options(valued, reference::identify_bytes(file_name, upload), inputs,
-                                      catalogues.identity));
-  result.totals = run_totals(valued);
+  std::vector<xlsx::WrittenSheet> sheets;
+  for (std::size_t place = 0; place < written.size(); ++place) {
+    if (!written[place]) continue;
+    sheets.push_back(std::move(*written[place]));
+    for (auto& sheet : totals[place].sheets)
+      result.totals.sheets.push_back(std::move(sheet));
+    for (auto& sheet : totals[place].valued_sheets)
+      result.totals.valued_sheets.push_back(std::move(sheet));
+  }
+  result.bytes = xlsx::write_workbook(std::move(sheets), options);
   return result;
 }
 

@@ -64,84 +64,126 @@ Mask rows_to_value(const Table& sheet) {
   return isin(sheet[kTipoInventario], {Cell(kBRAFO), Cell(kINVTR), Cell(kINVA)});
 }
 
-// One UC sheet's work: the sheet, its progress and warning lines as the rule
-// printed them, and its valued table or the error that ended it.
-struct SheetWork {
-  std::string sheet;
-  std::ostringstream lines;
-  std::optional<Table> valued;
-  std::exception_ptr error;
+// The inventory's sheets as the run reads them. A run that owns them drops
+// each once its rule has run, and hands on the sheets it passes through rather
+// than copying them.
+class InputSheets {
+ public:
+  explicit InputSheets(const Workbook& dfs) : dfs_(dfs) {}
+  explicit InputSheets(Workbook&& dfs) : owned_(std::move(dfs)), dfs_(*owned_) {}
+  InputSheets(const InputSheets&) = delete;
+  InputSheets& operator=(const InputSheets&) = delete;
+
+  const Workbook& workbook() const noexcept { return dfs_; }
+  const Table& sheet(std::string_view sheet) const { return dfs_.sheet(sheet); }
+  //! The sheet as read, for a sheet passed through: the run's last use of it.
+  Table pass_on(std::string_view sheet) {
+    return owned_ ? std::move(owned_->sheet(sheet)) : dfs_.sheet(sheet);
+  }
+  //! Drops a sheet whose rule has run. Sheets are dropped one per thread at
+  //! once: each is its own table, and the workbook's list of sheets stays.
+  void release(std::string_view sheet) {
+    if (owned_) owned_->sheet(sheet) = Table();
+  }
+
+ private:
+  std::optional<Workbook> owned_;
+  const Workbook& dfs_;
 };
 
-void value_sheet(const Workbook& dfs, SheetWork& work, RunState& state) {
+// One sheet's work: its place in the sheet order, its progress and warning
+// lines as the rule printed them, the error that ended its valuation, and the
+// error its valued table met when handed on.
+struct SheetWork {
+  std::size_t place = 0;
+  std::string sheet;
+  bool passed_through = false;
+  std::ostringstream lines;
+  std::exception_ptr error;
+  std::exception_ptr hand_on_error;
+};
+
+// The sheet's valued table; none when it has no rows to value.
+std::optional<Table> value_sheet(InputSheets& dfs, SheetWork& work, RunState& state) {
+  if (work.passed_through) return dfs.pass_on(work.sheet);
   say(work.lines, "Hoja a procesar -----> " + work.sheet);
   const Table& table = dfs.sheet(work.sheet);
   const Mask valued = rows_to_value(table);
   const std::size_t count = valued.count();
-  if (count == 0) return;
+  if (count == 0) return std::nullopt;
   const SheetRule rule = rule_of(work.sheet);
   if (count == table.rows()) {  // every row is valued: no filtered copy needed
-    work.valued = rule(table, state);
-    return;
+    Table result = rule(table, state);
+    dfs.release(work.sheet);
+    return result;
   }
   Table rows = table.filter(valued);
+  dfs.release(work.sheet);
   rows.set_name(work.sheet);
-  work.valued = rule(rows, state);
+  return rule(rows, state);
 }
 
 // Sheets of one chain run in sheet order on one thread, sharing the run state:
 // the substation rule reads the transformer table of the same run. Each sheet
 // prints into its own buffer; after a failure the chain's later sheets are not
-// processed, as in a run sheet by sheet.
-void value_chain(const Workbook& dfs, const std::vector<SheetWork*>& chain, RunState& state,
-                 std::ostream& out) {
+// processed, as in a run sheet by sheet. Each valued sheet is handed on as soon
+// as it is made, so that it need not be held until the run ends.
+void value_chain(InputSheets& dfs, const std::vector<SheetWork*>& chain, RunState& state,
+                 std::ostream& out, const ValuedSheetSink& take) {
   for (SheetWork* work : chain) {
     out.rdbuf(work->lines.rdbuf());
+    std::optional<Table> valued;
     try {
-      value_sheet(dfs, *work, state);
+      valued = value_sheet(dfs, *work, state);
     } catch (...) {
       work->error = std::current_exception();
       return;
     }
+    if (!valued) continue;
+    try {
+      take(work->place, work->sheet, std::move(*valued));
+    } catch (...) {
+      work->hand_on_error = std::current_exception();
+    }
   }
 }
-
-}  // namespace
 
 // The UC sheets are independent of one another but for the transformer table
 // that the substation rule reads, so they are valued on threads of their own
 // (the transformer and substation sheets in one chain), and their lines are
 // printed afterwards in sheet order: the console and the result read exactly as
 // in a run sheet by sheet, including which failure ends the run and which lines
-// were printed before it.
-Workbook val_inv_BRAE(const Workbook& dfs, const ReferenceInputs& inputs,
-                      const reference::Catalogues& catalogues, std::ostream& out) {
+// were printed before it. A failure to hand on a valued sheet is raised after
+// every sheet is valued, as a failure to save the valued workbook would be.
+void run(InputSheets& dfs, const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
+         std::ostream& out, const ValuedSheetSink& take) {
   say(out, "Inicia ejecución de módulo 1 -->");
   static const Workbook kNoWorkbook;
   const Workbook& bra0 = inputs.bra0 ? *inputs.bra0 : kNoWorkbook;
   const Workbook& listas = inputs.listas ? *inputs.listas : kNoWorkbook;
   const std::int64_t base_year = base_year_of(bra0);
-  refuse_columns_the_joins_add(dfs, listas);
+  refuse_columns_the_joins_add(dfs.workbook(), listas);
 
-  Workbook dfs_final(dfs.file_name());
   std::optional<Table> ln_fr7;
-  std::vector<std::unique_ptr<SheetWork>> uc_sheets;
-  for (const std::string& sheet : reference::format_inv()) {
+  std::vector<std::unique_ptr<SheetWork>> works;
+  const std::vector<std::string>& sheets = reference::format_inv();
+  for (std::size_t place = 0; place < sheets.size(); ++place) {
+    const std::string& sheet = sheets[place];
+    auto& work = works.emplace_back(std::make_unique<SheetWork>());
+    work->place = place;
+    work->sheet = sheet;
     if (sheet == kHojaBasicaSE || sheet == kHojaBasicaLineas) {
       say(out, "Hoja a procesar -----> " + sheet);
-      const Table& table = dfs.sheet(sheet);
-      if (sheet == kHojaBasicaLineas) ln_fr7 = build_line_table(table);
-      dfs_final.add(sheet, table);
-      continue;
+      if (sheet == kHojaBasicaLineas) ln_fr7 = build_line_table(dfs.sheet(sheet));
+      work->passed_through = true;
     }
-    uc_sheets.push_back(std::make_unique<SheetWork>());
-    uc_sheets.back()->sheet = sheet;
   }
 
-  // Chains of sheets, each valued on a thread of its own with its own state.
+  // Chains of sheets, each valued on a thread of its own with its own state;
+  // a sheet passed through is a chain of its own.
   std::vector<std::vector<SheetWork*>> chains;
   std::vector<SheetWork*> transformer_chain;
-  for (const auto& work : uc_sheets) {
+  for (const auto& work : works) {
     if (work->sheet == kHojaTransformadores || work->sheet == kHojaUCSE) {
       transformer_chain.push_back(work.get());
     } else {
@@ -162,23 +204,49 @@ Workbook val_inv_BRAE(const Workbook& dfs, const ReferenceInputs& inputs,
   std::vector<std::unique_ptr<ChainState>> states;
   for (const auto& chain : chains) {
     const bool reads_lines = chain.front()->sheet == kHojaLineas;
-    states.push_back(std::make_unique<ChainState>(
-        bra0, listas, catalogues, base_year, reads_lines ? ln_fr7 : std::nullopt, dfs.file_name()));
+    states.push_back(std::make_unique<ChainState>(bra0, listas, catalogues, base_year,
+                                                  reads_lines ? ln_fr7 : std::nullopt,
+                                                  dfs.workbook().file_name()));
   }
+  ln_fr7.reset();
   // The chains share this thread and the threads the process's budget can
   // lend: each takes the next chain left, so with none to be had they are all
   // valued here, one after the other.
   detail::parallel_tasks_up_to(chains.size(), chains.size(), [&](std::size_t i) {
-    value_chain(dfs, chains[i], states[i]->state, states[i]->out);
+    value_chain(dfs, chains[i], states[i]->state, states[i]->out, take);
   });
 
-  for (const auto& work : uc_sheets) {
+  for (const auto& work : works) {
     out << work->lines.str() << std::flush;
     if (work->error) std::rethrow_exception(work->error);
-    if (work->valued) dfs_final.add(work->sheet, std::move(*work->valued));
   }
   say(out, "Se han procesado todas las hojas del archivo. Guardando...");
+  for (const auto& work : works) {
+    if (work->hand_on_error) std::rethrow_exception(work->hand_on_error);
+  }
+}
+
+}  // namespace
+
+Workbook val_inv_BRAE(const Workbook& dfs, const ReferenceInputs& inputs,
+                      const reference::Catalogues& catalogues, std::ostream& out) {
+  std::vector<std::optional<Table>> valued(reference::format_inv().size());
+  InputSheets sheets(dfs);
+  run(sheets, inputs, catalogues, out, [&](std::size_t place, const std::string&, Table table) {
+    valued[place] = std::move(table);
+  });
+  Workbook dfs_final(dfs.file_name());
+  for (std::size_t place = 0; place < valued.size(); ++place) {
+    if (valued[place]) dfs_final.add(reference::format_inv()[place], std::move(*valued[place]));
+  }
   return dfs_final;
+}
+
+void value_inventory(Workbook dfs, const ReferenceInputs& inputs,
+                     const reference::Catalogues& catalogues, std::ostream& out,
+                     const ValuedSheetSink& take) {
+  InputSheets sheets(std::move(dfs));
+  run(sheets, inputs, catalogues, out, take);
 }
 
 }  // namespace brae::valuation

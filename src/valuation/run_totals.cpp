@@ -12,30 +12,32 @@ using namespace reference::names;
 
 RunTotals run_totals(const Workbook& valued) {
   RunTotals totals;
-  for (const std::string& name : valued.sheet_names()) {
-    const Table& sheet = valued.sheet(name);
-    totals.sheets.emplace_back(name, static_cast<std::int64_t>(sheet.rows()));
-    if (name == kHojaBasicaSE || name == kHojaBasicaLineas) continue;
-    SheetValueTotals sheet_totals{name, static_cast<std::int64_t>(sheet.rows())};
-    if (sheet.has(kValorReconocido) && sheet.has(kTipoInventario)) {
-      const Column& types = sheet[kTipoInventario];
-      const Column& values = sheet[kValorReconocido];
-      const Cell inva(kINVA), invtr(kINVTR), brafo(kBRAFO);
-      for (std::size_t row = 0; row < sheet.rows(); ++row) {
-        if (!values[row].is_number()) continue;
-        const double value = values[row].as_double();
-        if (equal(types[row], inva)) {
-          sheet_totals.INVA += value;
-        } else if (equal(types[row], invtr)) {
-          sheet_totals.INVTR += value;
-        } else if (equal(types[row], brafo)) {
-          sheet_totals.BRAFO += value;
-        }
+  for (std::size_t s = 0; s < valued.size(); ++s)
+    add_totals(totals, valued.sheet_names()[s], valued.at(s));
+  return totals;
+}
+
+void add_totals(RunTotals& totals, const std::string& name, const Table& sheet) {
+  totals.sheets.emplace_back(name, static_cast<std::int64_t>(sheet.rows()));
+  if (name == kHojaBasicaSE || name == kHojaBasicaLineas) return;
+  SheetValueTotals sheet_totals{name, static_cast<std::int64_t>(sheet.rows())};
+  if (sheet.has(kValorReconocido) && sheet.has(kTipoInventario)) {
+    const Column& types = sheet[kTipoInventario];
+    const Column& values = sheet[kValorReconocido];
+    const Cell inva(kINVA), invtr(kINVTR), brafo(kBRAFO);
+    for (std::size_t row = 0; row < sheet.rows(); ++row) {
+      if (!values[row].is_number()) continue;
+      const double value = values[row].as_double();
+      if (equal(types[row], inva)) {
+        sheet_totals.INVA += value;
+      } else if (equal(types[row], invtr)) {
+        sheet_totals.INVTR += value;
+      } else if (equal(types[row], brafo)) {
+        sheet_totals.BRAFO += value;
       }
     }
-    totals.valued_sheets.push_back(std::move(sheet_totals));
   }
-  return totals;
+  totals.valued_sheets.push_back(std::move(sheet_totals));
 }
 
 }  // namespace brae::valuation

@@ -26,5 +26,7 @@ struct RunTotals {
 
 //! The totals of a valued workbook as val_inv_BRAE returns it.
 RunTotals run_totals(const Workbook& valued);
+//! Adds the totals of one sheet of the valued workbook, the next in its order.
+void add_totals(RunTotals& totals, const std::string& sheet, const Table& valued);
 
 }  // namespace brae::valuation

@@ -1,6 +1,8 @@
 // Module 1: the valuation run over an adjusted inventory workbook.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,6 +24,23 @@ struct ValuedUpload {
   std::string bytes;
   RunTotals totals;
 };
+
+//! Takes a sheet of the valued workbook as soon as it is ready: its place in
+//! the inventory's sheet order (reference::format_inv()), its name and its
+//! table. Called on the thread that made the sheet, for several sheets at once.
+using ValuedSheetSink =
+    std::function<void(std::size_t place, const std::string& sheet, Table valued)>;
+
+//! val_inv_BRAE on an inventory the run owns, so that no sheet outlives its
+//! use: each input sheet is dropped once its rule has run, and each sheet of
+//! the valued workbook goes to `take` as soon as it is made instead of being
+//! held until the end. The progress lines and the failure that ends the run
+//! are those of val_inv_BRAE; what `take` throws ends the run once every sheet
+//! is valued, after the line that announces the saving (the first such
+//! failure in sheet order).
+void value_inventory(Workbook dfs, const ReferenceInputs& inputs,
+                     const reference::Catalogues& catalogues, std::ostream& out,
+                     const ValuedSheetSink& take);
 
 //! The module-1 action: reads the eleven sheets of the upload, values them and
 //! returns the valued workbook as xlsx bytes, with its totals.

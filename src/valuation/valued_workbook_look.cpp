@@ -78,19 +78,30 @@ NumberFormat column_format(std::string_view sheet, std::string_view column) {
   return NumberFormat::General;
 }
 
+xlsx::SheetLook valued_sheet_look(std::string_view sheet, const Table& valued) {
+  xlsx::SheetLook look;
+  for (const std::string& column : valued.columns())
+    look.columns.push_back({column_format(sheet, column)});
+  return look;
+}
+
+xlsx::WriteOptions valued_file_options(const reference::InputFile& inventory,
+                                       const ReferenceInputs& inputs,
+                                       const reference::CatalogueIdentity& catalogues) {
+  xlsx::WriteOptions options;
+  options.row_labels = false;
+  options.header_look = true;
+  options.properties = xlsx::DocumentProperties{kTitle, description(inventory, inputs, catalogues)};
+  return options;
+}
+
 xlsx::WriteOptions valued_workbook_options(const Workbook& valued,
                                            const reference::InputFile& inventory,
                                            const ReferenceInputs& inputs,
                                            const reference::CatalogueIdentity& catalogues) {
-  xlsx::WriteOptions options;
-  options.row_labels = false;
-  options.header_look = true;
-  for (std::size_t s = 0; s < valued.size(); ++s) {
-    xlsx::SheetLook& look = options.sheets.emplace_back();
-    for (const std::string& column : valued.at(s).columns())
-      look.columns.push_back({column_format(valued.sheet_names()[s], column)});
-  }
-  options.properties = xlsx::DocumentProperties{kTitle, description(inventory, inputs, catalogues)};
+  xlsx::WriteOptions options = valued_file_options(inventory, inputs, catalogues);
+  for (std::size_t s = 0; s < valued.size(); ++s)
+    options.sheets.push_back(valued_sheet_look(valued.sheet_names()[s], valued.at(s)));
   return options;
 }
 

@@ -16,8 +16,16 @@ namespace brae::valuation {
 //! years and counts as whole numbers; any other column as General.
 xlsx::NumberFormat column_format(std::string_view sheet, std::string_view column);
 
+//! The look of one sheet of the valued workbook.
+xlsx::SheetLook valued_sheet_look(std::string_view sheet, const Table& valued);
+
 //! The writer's options for the valued workbook made from `inventory` with the
-//! reference inputs and catalogues of the run.
+//! reference inputs and catalogues of the run, but for the sheets' looks.
+xlsx::WriteOptions valued_file_options(const reference::InputFile& inventory,
+                                       const ReferenceInputs& inputs,
+                                       const reference::CatalogueIdentity& catalogues);
+
+//! The same with the look of every sheet of `valued`.
 xlsx::WriteOptions valued_workbook_options(const Workbook& valued,
                                            const reference::InputFile& inventory,
                                            const ReferenceInputs& inputs,

@@ -10,9 +10,11 @@
 #include <memory>
 
 #include "table/error.hpp"
+#include "xlsx/sheet_deflater.hpp"
 #include "xlsx/sheet_name_rules.hpp"
 #include "xlsx/sheet_xml_writer.hpp"
 #include "xlsx/temporary_file.hpp"
+#include "xlsx/worksheet_look.hpp"
 #include "xlsx/xlsx_package.hpp"
 #include "xlsx/xml_text_escape.hpp"
 
@@ -37,14 +39,18 @@ void check_fits(const Table& table, const std::string& sheet, bool labels) {
   }
 }
 
-void check_writable(const Workbook& workbook, const WriteOptions& options) {
-  check_sheet_names(workbook.sheet_names());
-  for (const std::string& name : workbook.sheet_names()) {
+void check_names(const std::vector<std::string>& names) {
+  check_sheet_names(names);
+  for (const std::string& name : names) {
     if (has_character_outside_xml(name)) {
       throw Error("El nombre de hoja \"" + name +
                   "\" contiene un carácter de control, que no se admite en nombres de hoja.");
     }
   }
+}
+
+void check_writable(const Workbook& workbook, const WriteOptions& options) {
+  check_names(workbook.sheet_names());
   for (std::size_t s = 0; s < workbook.size(); ++s) {
     check_fits(workbook.at(s), workbook.sheet_names()[s], options.row_labels);
   }
@@ -78,10 +84,13 @@ std::string buffer_bytes(zip_source_t* buffer) {
   return bytes;
 }
 
-}  // namespace
+// An archive in memory, empty, and the buffer it is written into.
+struct MemoryArchive {
+  std::unique_ptr<zip_source_t, SourceFree> buffer;
+  zip_t* archive = nullptr;
+};
 
-std::string write_workbook(const Workbook& workbook, const WriteOptions& options) {
-  check_writable(workbook, options);
+MemoryArchive open_in_memory() {
   zip_error_t error;
   zip_error_init(&error);
   std::unique_ptr<zip_source_t, SourceFree> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
@@ -90,8 +99,51 @@ std::string write_workbook(const Workbook& workbook, const WriteOptions& options
   if (archive == nullptr) fail_in_memory(error);
   zip_error_fini(&error);
   zip_source_keep(buffer.get());  // the archive's close would free it otherwise
-  write_package(archive, workbook, options);
-  return buffer_bytes(buffer.get());
+  return {std::move(buffer), archive};
+}
+
+// Pieces of a sheet's deflated XML: a few megabytes each, so that a piece
+// given to the archive is soon released.
+constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+
+}  // namespace
+
+std::string write_workbook(const Workbook& workbook, const WriteOptions& options) {
+  check_writable(workbook, options);
+  MemoryArchive memory = open_in_memory();
+  write_package(memory.archive, workbook, options);
+  return buffer_bytes(memory.buffer.get());
+}
+
+WrittenSheet write_sheet(std::string name, const Table& table, const SheetLook* look,
+                         const WriteOptions& options) {
+  check_fits(table, name, options.row_labels);
+  check_cell_texts(table, name, options.row_labels);
+  const SheetXmlWriter xml(table, options.row_labels,
+                           resolve_look(table, look, options.header_look, options.row_labels));
+  SheetDeflater deflater(xml, kSheetDeflateLevel);
+  WrittenSheet sheet{std::move(name), {}, 0, 0};
+  deflater.start();
+  for (;;) {
+    std::string piece(kPieceBytes, '\0');
+    piece.resize(deflater.read(piece.data(), piece.size()));
+    if (piece.empty()) break;
+    sheet.deflated.push_back(std::move(piece));
+  }
+  deflater.stop();
+  sheet.crc = deflater.crc();
+  sheet.xml_bytes = deflater.xml_bytes();
+  return sheet;
+}
+
+std::string write_workbook(std::vector<WrittenSheet> sheets, const WriteOptions& options) {
+  std::vector<std::string> names;
+  for (const WrittenSheet& sheet : sheets)
+    names.push_back(sheet.name);
+  check_names(names);
+  MemoryArchive memory = open_in_memory();
+  write_package(memory.archive, sheets, options);
+  return buffer_bytes(memory.buffer.get());
 }
 
 void write_workbook_file(const Workbook& workbook, const std::filesystem::path& path,

@@ -9,6 +9,7 @@
 // writing.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,5 +36,26 @@ std::string write_workbook(const Workbook& workbook, const WriteOptions& options
 //! Writes the workbook to a file (no partial file is left on error).
 void write_workbook_file(const Workbook& workbook, const std::filesystem::path& path,
                          const WriteOptions& options = {});
+
+//! One worksheet written ahead of its workbook, so that its table can be
+//! dropped while other sheets are still being made: its XML, deflated, in
+//! pieces that are released as the workbook stores them. Made by write_sheet.
+struct WrittenSheet {
+  std::string name;
+  std::vector<std::string> deflated;
+  std::uint32_t crc = 0;
+  std::uint64_t xml_bytes = 0;
+};
+
+//! The sheet as write_workbook writes it, checked the same way (its rows,
+//! columns and texts; the name is checked with the workbook's others), with the
+//! options' labels and header look and the given look of its own. Safe to call
+//! for several sheets at once.
+WrittenSheet write_sheet(std::string name, const Table& table, const SheetLook* look,
+                         const WriteOptions& options);
+//! The workbook of the sheets written ahead, in this order, as xlsx bytes, with
+//! the options' properties (their sheet looks are those the sheets were written
+//! with). Each sheet's bytes are released once stored.
+std::string write_workbook(std::vector<WrittenSheet> sheets, const WriteOptions& options);
 
 }  // namespace brae::xlsx

@@ -5,9 +5,12 @@
 // errors, reported when the archive is closed.
 #include "xlsx/xlsx_package.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "table/error.hpp"
@@ -108,35 +111,91 @@ std::string workbook_relationships(std::size_t sheets) {
   return xml;
 }
 
-// The state behind one worksheet entry while libzip reads it.
-// Its data are already deflated, so libzip copies them as they come.
-struct SheetSource {
-  SheetXmlWriter xml;
-  SheetDeflater deflater;
+// The state behind one worksheet entry while libzip reads it: its data are
+// already deflated, so libzip copies them as they come, from a deflater at
+// work (SheetDeflater) or from a sheet written ahead (WrittenPart).
+template <typename Part>
+struct PartSource {
+  Part part;
   std::uint64_t size = 0;
   zip_error_t error{};
 
-  SheetSource(const Table& table, bool row_labels, WorksheetLook look, int level)
-      : xml(table, row_labels, std::move(look)), deflater(xml, level) {
+  template <typename... Args>
+  explicit PartSource(Args&&... args) : part(std::forward<Args>(args)...) {
     zip_error_init(&error);
   }
-  ~SheetSource() { zip_error_fini(&error); }
-  SheetSource(const SheetSource&) = delete;
-  SheetSource& operator=(const SheetSource&) = delete;
+  ~PartSource() { zip_error_fini(&error); }
+  PartSource(const PartSource&) = delete;
+  PartSource& operator=(const PartSource&) = delete;
 };
 
-zip_int64_t sheet_callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
-  auto* source = static_cast<SheetSource*>(state);
+// A worksheet's XML generated and deflated while libzip reads it.
+struct SheetPart {
+  SheetXmlWriter xml;
+  SheetDeflater deflater;
+  SheetPart(const Table& table, bool row_labels, WorksheetLook look, int level)
+      : xml(table, row_labels, std::move(look)), deflater(xml, level) {}
+  void start() { deflater.start(); }
+  void stop() noexcept { deflater.stop(); }
+  std::size_t read(char* out, std::size_t capacity) { return deflater.read(out, capacity); }
+  bool finished() const noexcept { return deflater.finished(); }
+  std::uint32_t crc() const noexcept { return deflater.crc(); }
+  std::uint64_t xml_bytes() const noexcept { return deflater.xml_bytes(); }
+};
+
+// A sheet written ahead, each piece released once libzip has copied it; it can
+// be read once only.
+class WrittenPart {
+ public:
+  explicit WrittenPart(WrittenSheet& sheet) : sheet_(sheet) {}
+  void start() {
+    if (released_) throw Error("La hoja \"" + sheet_.name + "\" ya se guardó.");
+    piece_ = from_ = xml_read_ = 0;
+  }
+  void stop() noexcept {}
+  std::size_t read(char* out, std::size_t capacity) {
+    std::size_t copied = 0;
+    while (copied < capacity && piece_ < sheet_.deflated.size()) {
+      std::string& piece = sheet_.deflated[piece_];
+      const std::size_t n = std::min(capacity - copied, piece.size() - from_);
+      std::memcpy(out + copied, piece.data() + from_, n);
+      copied += n;
+      from_ += n;
+      if (from_ == piece.size()) {
+        std::string().swap(piece);
+        released_ = true;
+        ++piece_;
+        from_ = 0;
+      }
+    }
+    if (finished()) xml_read_ = sheet_.xml_bytes;
+    return copied;
+  }
+  bool finished() const noexcept { return piece_ == sheet_.deflated.size(); }
+  std::uint32_t crc() const noexcept { return sheet_.crc; }
+  std::uint64_t xml_bytes() const noexcept { return xml_read_; }
+
+ private:
+  WrittenSheet& sheet_;
+  std::size_t piece_ = 0;
+  std::size_t from_ = 0;
+  std::uint64_t xml_read_ = 0;
+  bool released_ = false;
+};
+
+template <typename Part>
+zip_int64_t part_callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+  auto* source = static_cast<PartSource<Part>*>(state);
   try {
     switch (cmd) {
       case ZIP_SOURCE_OPEN:
-        source->deflater.start();
+        source->part.start();
         return 0;
       case ZIP_SOURCE_READ: {
-        const std::size_t n = source->deflater.read(static_cast<char*>(data), length);
+        const std::size_t n = source->part.read(static_cast<char*>(data), length);
         // The measured size decided the entry's headers; any other length
         // would make a damaged archive.
-        if (n == 0 && source->deflater.xml_bytes() != source->size) {
+        if (n == 0 && source->part.xml_bytes() != source->size) {
           zip_error_set(&source->error, ZIP_ER_INTERNAL, 0);
           return -1;
         }
@@ -144,7 +203,7 @@ zip_int64_t sheet_callback(void* state, void* data, zip_uint64_t length, zip_sou
       }
       case ZIP_SOURCE_CLOSE:
       case ZIP_SOURCE_FREE:
-        source->deflater.stop();
+        source->part.stop();
         return 0;
       case ZIP_SOURCE_STAT: {
         // Size and method are known before reading; the CRC once all is read.
@@ -153,9 +212,9 @@ zip_int64_t sheet_callback(void* state, void* data, zip_uint64_t length, zip_sou
         st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD;
         st->size = source->size;
         st->comp_method = ZIP_CM_DEFLATE;
-        if (source->deflater.finished()) {
+        if (source->part.finished()) {
           st->valid |= ZIP_STAT_CRC;
-          st->crc = source->deflater.crc();
+          st->crc = source->part.crc();
         }
         return sizeof(zip_stat_t);
       }
@@ -214,20 +273,24 @@ const SheetLook* look_of(const WriteOptions& options, std::size_t sheet) {
 
 }  // namespace
 
-void write_package(zip_t* archive, const Workbook& workbook, const WriteOptions& options,
-                   int deflate_level) {
-  const std::size_t sheets = workbook.size();
+namespace {
+
+// Adds the package's parts, the worksheets by `add_sheets`, and closes the
+// archive. Whatever the sources of the worksheet entries point to must outlive
+// this call.
+template <typename AddSheets>
+void write_parts(zip_t* archive, const std::vector<std::string>& names, const WriteOptions& options,
+                 AddSheets&& add_sheets) {
+  const std::size_t sheets = names.size();
   const bool properties = options.properties.has_value();
   // The texts must outlive zip_close, which is when libzip reads them.
   const std::string types = content_types(sheets, properties);
   const std::string root = root_relationships(properties);
-  const std::string book = workbook_part(workbook.sheet_names());
+  const std::string book = workbook_part(names);
   const std::string book_rels = workbook_relationships(sheets);
   const std::string styles = style_sheet_xml();
   const std::string core = properties ? core_properties_xml(*options.properties) : "";
   const std::string app = properties ? app_properties_xml() : "";
-  std::vector<std::unique_ptr<SheetSource>> sources;
-  // Declared after what the archive's sources point to, so it goes first.
   ArchiveGuard guard{archive};
   add_text_part(archive, "[Content_Types].xml", types);
   add_text_part(archive, "_rels/.rels", root);
@@ -238,20 +301,49 @@ void write_package(zip_t* archive, const Workbook& workbook, const WriteOptions&
   add_text_part(archive, "xl/workbook.xml", book);
   add_text_part(archive, "xl/_rels/workbook.xml.rels", book_rels);
   add_text_part(archive, "xl/styles.xml", styles);
-
-  sources.reserve(sheets);
-  for (std::size_t s = 0; s < sheets; ++s) {
-    const Table& table = workbook.at(s);
-    auto& source = sources.emplace_back(std::make_unique<SheetSource>(
-        table, options.row_labels,
-        resolve_look(table, look_of(options, s), options.header_look, options.row_labels),
-        deflate_level));
-    source->size = source->xml.measured_size();
-    const std::string name = "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml";
-    add_entry(archive, name.c_str(), zip_source_function(archive, sheet_callback, source.get()));
-  }
+  add_sheets();
   if (zip_close(archive) < 0) fail(archive, "al cerrarlo");
   guard.archive = nullptr;
+}
+
+template <typename Part>
+void add_sheet_entry(zip_t* archive, std::size_t s, PartSource<Part>& source) {
+  const std::string name = "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml";
+  add_entry(archive, name.c_str(), zip_source_function(archive, part_callback<Part>, &source));
+}
+
+}  // namespace
+
+void write_package(zip_t* archive, const Workbook& workbook, const WriteOptions& options,
+                   int deflate_level) {
+  std::vector<std::unique_ptr<PartSource<SheetPart>>> sources;
+  sources.reserve(workbook.size());
+  write_parts(archive, workbook.sheet_names(), options, [&] {
+    for (std::size_t s = 0; s < workbook.size(); ++s) {
+      const Table& table = workbook.at(s);
+      auto& source = sources.emplace_back(std::make_unique<PartSource<SheetPart>>(
+          table, options.row_labels,
+          resolve_look(table, look_of(options, s), options.header_look, options.row_labels),
+          deflate_level));
+      source->size = source->part.xml.measured_size();
+      add_sheet_entry(archive, s, *source);
+    }
+  });
+}
+
+void write_package(zip_t* archive, std::vector<WrittenSheet>& sheets, const WriteOptions& options) {
+  std::vector<std::string> names;
+  for (const WrittenSheet& sheet : sheets)
+    names.push_back(sheet.name);
+  std::vector<std::unique_ptr<PartSource<WrittenPart>>> sources;
+  sources.reserve(sheets.size());
+  write_parts(archive, names, options, [&] {
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+      auto& source = sources.emplace_back(std::make_unique<PartSource<WrittenPart>>(sheets[s]));
+      source->size = sheets[s].xml_bytes;
+      add_sheet_entry(archive, s, *source);
+    }
+  });
 }
 
 }  // namespace brae::xlsx

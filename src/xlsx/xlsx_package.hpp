@@ -30,5 +30,8 @@ inline constexpr int kSheetDeflateLevel = 1;
 //! and an Error is thrown. The workbook must have passed the writer's checks.
 void write_package(zip_t* archive, const Workbook& workbook, const WriteOptions& options,
                    int deflate_level = kSheetDeflateLevel);
+//! The same with sheets written ahead, whose bytes are released as they are
+//! stored (so the sheets are spent, whatever the outcome).
+void write_package(zip_t* archive, std::vector<WrittenSheet>& sheets, const WriteOptions& options);
 
 }  // namespace brae::xlsx
