@@ -174,7 +174,8 @@ void run(InputSheets& dfs, const ReferenceInputs& inputs, const reference::Catal
     work->sheet = sheet;
     if (sheet == kHojaBasicaSE || sheet == kHojaBasicaLineas) {
       say(out, "Hoja a procesar -----> " + sheet);
-      if (sheet == kHojaBasicaLineas) ln_fr7 = build_line_table(dfs.sheet(sheet));
+      const Table& table = dfs.sheet(sheet);  // a missing sheet ends the run here
+      if (sheet == kHojaBasicaLineas) ln_fr7 = build_line_table(table);
       work->passed_through = true;
     }
   }

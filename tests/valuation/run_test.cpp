@@ -1,11 +1,15 @@
 // The valuation run over a small operator: progress lines, sheets skipped and
 // passed through, the valued sheets in order with their values, inputs left
-// unchanged, two runs alike, and the failures that end a run.
+// unchanged, two runs alike, and the failures that end a run; a run that owns
+// its inventory and hands each valued sheet on as it is made.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
+#include "reference/parameters.hpp"
 #include "small_operator.hpp"
 #include "table/error.hpp"
 #include "valuation/valuation.hpp"
@@ -205,6 +209,71 @@ TEST_F(Run, SheetWithoutRowsToValueIsLeftOutEvenWithoutItsOtherColumns) {
                                            {{"CRIFO"}, {"Invtr"}}));
   const Workbook valued = run(inventory);
   EXPECT_FALSE(valued.has("formato5_UC_compensaciones"));
+}
+
+// The sheets a run hands on, by their place in the sheet order.
+struct TakenSheets {
+  std::mutex mutex;
+  std::map<std::size_t, std::pair<std::string, Table>> sheets;
+  ValuedSheetSink sink() {
+    return [this](std::size_t place, const std::string& sheet, Table valued) {
+      const std::lock_guard lock(mutex);
+      sheets.emplace(place, std::pair{sheet, std::move(valued)});
+    };
+  }
+};
+
+TEST_F(Run, AnOwnedInventoryHandsOnTheSheetsOfTheValuedWorkbookInTheirPlaces) {
+  const Workbook inventory = small_operator::small_inventory();
+  const Workbook valued = run(inventory);
+  TakenSheets taken;
+  std::ostringstream out;
+  value_inventory(inventory, inputs_, catalogues_, out, taken.sink());
+  EXPECT_EQ(out.str(), out_.str());
+  ASSERT_EQ(taken.sheets.size(), valued.size());
+  std::size_t i = 0;
+  for (const auto& [place, sheet] : taken.sheets) {
+    SCOPED_TRACE(sheet.first);
+    EXPECT_EQ(sheet.first, reference::format_inv()[place]);
+    EXPECT_EQ(sheet.first, valued.sheet_names()[i]);
+    expect_same_content(sheet.second, valued.at(i));
+    ++i;
+  }
+}
+
+// What the taker of the valued sheets throws ends the run once every sheet is
+// valued, after the line that announces the saving: the first in sheet order.
+// A failure of the valuation itself comes first.
+TEST_F(Run, AFailureToHandOnASheetEndsTheRunAfterTheValuation) {
+  const auto refuse_some = [](std::size_t, const std::string& sheet, Table) {
+    if (sheet == "formato12_redes_N1" || sheet == "formato8_UC_eq_linea") {
+      throw Error("no cabe " + sheet);
+    }
+  };
+  static const struct {
+    const char* name;
+    const char* dropped_column;  // from the compensations sheet; nullptr: none
+    const char* message;
+    bool saving_announced;
+  } cases[] = {
+      {"hand-on failures only", nullptr, "no cabe formato8_UC_eq_linea", true},
+      {"and a valuation failure", "Porcentaje uso",
+       "la hoja \"formato5_UC_compensaciones\" no tiene la columna \"Porcentaje uso\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workbook inventory = small_operator::small_inventory();
+    if (c.dropped_column) inventory.sheet("formato5_UC_compensaciones").drop(c.dropped_column);
+    std::ostringstream out;
+    try {
+      value_inventory(std::move(inventory), inputs_, catalogues_, out, refuse_some);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    const bool announced = out.str().find("Guardando...") != std::string::npos;
+    EXPECT_EQ(announced, c.saving_announced) << out.str();
+  }
 }
 
 }  // namespace

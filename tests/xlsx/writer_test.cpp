@@ -1,7 +1,8 @@
 // The writer: what it writes reads back equal (sheets, header, kinds and
 // values of cells); row labels; infinite values; the format's limits refused
 // with an Error before a damaged file exists; no temporary file left behind;
-// the same workbook when the process has no thread to lend the deflater.
+// the same workbook when the process has no thread to lend the deflater; sheets
+// written ahead one by one make the same file and meet the same refusals.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -113,6 +114,52 @@ TEST_F(Writer, WithNoThreadToBorrowTheSheetIsDeflatedOnTheCallingThread) {
   expect_same_table(read_workbook_bytes(with_threads, "hilos.xlsx").sheet("Largo"), t);
 }
 
+// The workbook written sheet by sheet ahead, then put together.
+std::string written_ahead(const Workbook& book, const WriteOptions& options = {}) {
+  std::vector<WrittenSheet> sheets;
+  for (std::size_t s = 0; s < book.size(); ++s) {
+    const SheetLook* look = s < options.sheets.size() ? &options.sheets[s] : nullptr;
+    sheets.push_back(write_sheet(book.sheet_names()[s], book.at(s), look, options));
+  }
+  return write_workbook(std::move(sheets), options);
+}
+
+// With labels, the header look, sheet looks and properties; a sheet of several
+// deflate blocks written ahead with and without threads to borrow; an empty
+// sheet; a sheet beyond the looks given.
+TEST_F(Writer, SheetsWrittenAheadMakeTheSameFileAsTheWholeWorkbook) {
+  Table large("Largo");
+  Column codes, values;
+  for (long long i = 0; i < 50000; ++i) {
+    codes.push_back(Cell("UC" + std::to_string(i % 977)));
+    values.push_back(Cell(static_cast<double>(i) / 7));
+  }
+  large.set("Código", std::move(codes));
+  large.set("Valor", std::move(values));
+  Workbook book;
+  book.add("Datos", sample_table());
+  book.add("Largo", large);
+  book.add("Vacía", Table("Vacía", {"solo encabezado"}));
+  book.add("Sin aspecto", sample_table());
+
+  WriteOptions options;
+  options.row_labels = true;
+  options.header_look = true;
+  options.properties = DocumentProperties{"Título", "Descripción"};
+  options.sheets.push_back(
+      {{{NumberFormat::Whole}, {NumberFormat::TwoDecimalsGrouped}}, 1, 1, true});
+  options.sheets.push_back({{{NumberFormat::General, true}, {NumberFormat::UpToFourDecimals}}});
+  options.sheets.push_back({});
+
+  const std::string whole = write_workbook(book, options);
+  EXPECT_EQ(written_ahead(book, options), whole);
+  EXPECT_EQ(written_ahead(book), write_workbook(book));
+  {
+    const BorrowedThreads everything(machine_cores());
+    EXPECT_EQ(written_ahead(book, options), whole);
+  }
+}
+
 TEST_F(Writer, RowLabelsAndInfiniteValues) {
   Table t("T");
   t.set("v", Column{Cell(HUGE_VAL), Cell(-HUGE_VAL), Cell(1.5)});
@@ -208,6 +255,14 @@ TEST_F(Writer, RefusesWhatAnXlsxCannotHoldAndLeavesNoFile) {
       }
     }
     EXPECT_THROW(write_workbook(book), Error);
+    try {
+      written_ahead(book);
+      ADD_FAILURE() << "se esperaba un error al escribir las hojas de antemano";
+    } catch (const Error& e) {
+      for (const auto& part : c.message_has) {
+        EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+      }
+    }
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(scratch_files(), 0u);
     for (const auto& entry : fs::directory_iterator(dir_)) {
