@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "reference/names.hpp"
 #include "reference/parameters.hpp"
@@ -185,25 +187,25 @@ void set_residual_value(Table& brafo, std::string_view sheet, std::int64_t base_
   brafo.set(kValorReconocido, std::move(value));
 }
 
-// The sheet's INVA/INVTR rows, then its BRAFO rows as revalued in `brafo`
-// (the same rows, in order, with the working columns appended), relabelled.
-// Built in one copy of the sheet rather than a copy per group and a stack.
-Table inventory_then_brafo(const Table& df, const Mask& inventory_rows, const Mask& brafo_rows,
-                           const Table& brafo) {
+// In place: the sheet's INVA/INVTR rows, then its BRAFO rows as revalued in
+// `brafo` (the same rows, in order, with the working columns appended),
+// relabelled. The sheet's cells are moved rather than copied, one column at a
+// time, so that a large sheet is not held twice.
+void put_inventory_then_brafo(Table& df, const Mask& inventory_rows, const Mask& brafo_rows,
+                              const Table& brafo) {
   std::vector<std::size_t> order = rows_where(inventory_rows);
   const std::size_t first_brafo = order.size();
   const std::vector<std::size_t> brafo_order = rows_where(brafo_rows);
   order.insert(order.end(), brafo_order.begin(), brafo_order.end());
-  Table result = df.take(order);
+  df.reorder(order);
   for (const std::string& name : brafo.columns()) {
-    if (!result.has(name)) result.set(name, Cell());  // a working column: empty above
-    const std::span<Cell> target = result.cells(name);
+    if (!df.has(name)) df.set(name, Cell());  // a working column: empty above
+    const std::span<Cell> target = df.cells(name);
     const Column& source = brafo[name];
     std::copy(source.begin(), source.end(),
               target.begin() + static_cast<std::ptrdiff_t>(first_brafo));
   }
-  result.relabel();
-  return result;
+  df.relabel();
 }
 
 }  // namespace
@@ -226,23 +228,24 @@ std::int64_t base_year_of(const Workbook& bra0) {
 }
 
 Table get_BRAFO_val(const Table& df, std::string_view sheet, std::int64_t BRA0_base_year) {
-  const Column& tipo = df[kTipoInventario];
-  const Mask brafo_rows = eq(tipo, Cell(kBRAFO));
-  const Mask inventory_rows = isin(tipo, {Cell(kINVA), Cell(kINVTR)});
-  Table result;
+  return get_BRAFO_val(Table(df), sheet, BRA0_base_year);
+}
+
+Table get_BRAFO_val(Table&& df, std::string_view sheet, std::int64_t BRA0_base_year) {
+  const Mask brafo_rows = eq(df[kTipoInventario], Cell(kBRAFO));
+  const Mask inventory_rows = isin(df[kTipoInventario], {Cell(kINVA), Cell(kINVTR)});
   if (!brafo_rows.any()) {
-    result = df.filter(inventory_rows);
+    if (inventory_rows.count() != df.rows()) df = df.filter(inventory_rows);
   } else {
     Table brafo = df.filter(brafo_rows);
     set_life_columns(brafo, sheet);
     set_residual_value(brafo, sheet, BRA0_base_year);
-    result = inventory_then_brafo(df, inventory_rows, brafo_rows, brafo);
+    put_inventory_then_brafo(df, inventory_rows, brafo_rows, brafo);
   }
-  if (is_distribution(sheet)) result.drop(kFraccionCosto);
-  result.require({kValorReconocido});
-  result.move_to_end(kValorReconocido);
-  result.set_name(df.name());
-  return result;
+  if (is_distribution(sheet)) df.drop(kFraccionCosto);
+  df.require({kValorReconocido});
+  df.move_to_end(kValorReconocido);
+  return std::move(df);
 }
 
 }  // namespace brae::valuation

@@ -24,5 +24,7 @@ std::int64_t base_year_of(const Workbook& bra0);
 //! rows, "ARcal", "CRAcal", "VUcal" when there are BRAFO rows, "ValorReconocido"
 //! last. The input is not changed.
 Table get_BRAFO_val(const Table& df, std::string_view sheet, std::int64_t BRA0_base_year);
+//! The same on a sheet given up, revalued in place, so that it is not copied.
+Table get_BRAFO_val(Table&& df, std::string_view sheet, std::int64_t BRA0_base_year);
 
 }  // namespace brae::valuation

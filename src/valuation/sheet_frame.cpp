@@ -112,7 +112,7 @@ Table value_sheet(const Table& rows, RunState& state, const SheetRule& rule) {
   df.set(kValorReconocido, recognised_value(df, rule.value));
   if (steps.after_value) steps.after_value(df, state);
 
-  Table valued = get_BRAFO_val(df, sheet, state.BRA0_base_year);
+  Table valued = get_BRAFO_val(std::move(df), sheet, state.BRA0_base_year);
   // A valued sheet is named by texts, whatever the upload's header cells were.
   valued.names_as_text();
   warn_of_infinite_values(valued, state.out);
