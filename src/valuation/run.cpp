@@ -6,6 +6,8 @@
 // else it builds; the input workbook and the reference workbooks are never
 // changed. Before any sheet, it refuses inputs that carry a column a join of
 // the valuation adds. Nothing is caught here: any failure ends the run.
+#include <malloc.h>
+
 #include <exception>
 #include <memory>
 #include <optional>
@@ -145,6 +147,12 @@ void value_chain(InputSheets& dfs, const std::vector<SheetWork*>& chain, RunStat
     } catch (...) {
       work->hand_on_error = std::current_exception();
     }
+    // The sheet's tables are freed, but the allocator keeps most of their pages
+    // for the thread that used them; given back now, the sheets valued at the
+    // same time on other threads can have them, and the run's peak stays near
+    // what it holds.
+    valued.reset();
+    malloc_trim(0);
   }
 }
 
