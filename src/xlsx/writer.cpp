@@ -2,7 +2,9 @@
 // written (sheet names, rows and columns of each table, length of each text);
 // then the package is zipped, in memory for write_workbook, or into a private
 // file beside the target that is renamed onto it once complete. A failure
-// leaves no file behind.
+// leaves no file behind. A sheet written ahead is checked, and its XML
+// deflated, on its own; its name is checked with the others when the workbook
+// is put together.
 #include "xlsx/writer.hpp"
 
 #include <zip.h>
