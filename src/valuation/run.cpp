@@ -125,6 +125,14 @@ std::optional<Table> value_sheet(InputSheets& dfs, SheetWork& work, RunState& st
   return rule(rows, state);
 }
 
+// Gives the pages of freed memory back to the system. Under a sanitizer the
+// allocator is the sanitizer's own, which glibc's trim must not touch.
+void give_back_freed_memory() noexcept {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  malloc_trim(0);
+#endif
+}
+
 // Sheets of one chain run in sheet order on one thread, sharing the run state:
 // the substation rule reads the transformer table of the same run. Each sheet
 // prints into its own buffer; after a failure the chain's later sheets are not
@@ -152,7 +160,7 @@ void value_chain(InputSheets& dfs, const std::vector<SheetWork*>& chain, RunStat
     // same time on other threads can have them, and the run's peak stays near
     // what it holds.
     valued.reset();
-    malloc_trim(0);
+    give_back_freed_memory();
   }
 }
 
