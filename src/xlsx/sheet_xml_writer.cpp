@@ -20,6 +20,9 @@ constexpr std::size_t kChunkBytes = 1 << 18;  // XML counted at a time while mea
 constexpr std::size_t kRowsPerMeasuringSlice = 1 << 14;
 constexpr std::size_t kBlockBytes = 1 << 20;  // about this much XML per block
 constexpr std::size_t kCellBytesGuess = 24;   // a typical cell's XML
+// The longest forms of a number: std::to_chars of an int64 or of a double.
+constexpr std::size_t kMostNumberBytes = 24;
+constexpr std::size_t kMostRowNumberBytes = 7;  // rows stop at 1,048,576
 
 constexpr std::string_view kPrologueStart =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -29,6 +32,15 @@ constexpr std::string_view kPrologueStart =
 constexpr std::string_view kDimensionEnd = "\"/>";
 constexpr std::string_view kSheetDataStart = "<sheetData>";
 constexpr std::string_view kEpilogue = "</sheetData></worksheet>";
+constexpr std::string_view kCellStart = "<c r=\"";
+constexpr std::string_view kNumberOpen = "><v>";
+constexpr std::string_view kNumberClose = "</v></c>";
+constexpr std::string_view kTextOpen = " t=\"inlineStr\"><is><t>";
+constexpr std::string_view kSpacedTextOpen = " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+constexpr std::string_view kTextClose = "</t></is></c>";
+constexpr std::string_view kRowStart = "<row r=\"";
+constexpr std::string_view kRowOpen = "\">";
+constexpr std::string_view kRowClose = "</row>";
 
 std::string column_letters(std::size_t column) {
   std::string s;
@@ -54,7 +66,7 @@ void append_fraction(std::string& out, double value) {
 // s="3" when the column has a style.
 void begin_cell(std::string& out, const std::string& letters, std::string_view row,
                 std::string_view attributes) {
-  out += "<c r=\"";
+  out += kCellStart;
   out += letters;
   out += row;
   out += attributes;
@@ -71,18 +83,17 @@ void append_number(std::string& out, const Cell& value) {
 void append_number_cell(std::string& out, const std::string& letters, std::string_view row,
                         std::string_view attributes, const Cell& value) {
   begin_cell(out, letters, row, attributes);
-  out += "><v>";
+  out += kNumberOpen;
   append_number(out, value);
-  out += "</v></c>";
+  out += kNumberClose;
 }
 
 void append_text_cell(std::string& out, const std::string& letters, std::string_view row,
                       std::string_view attributes, std::string_view text) {
   begin_cell(out, letters, row, attributes);
-  out += needs_space_preserved(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
-                                     : " t=\"inlineStr\"><is><t>";
+  out += needs_space_preserved(text) ? kSpacedTextOpen : kTextOpen;
   append_escaped_text(out, text);
-  out += "</t></is></c>";
+  out += kTextClose;
 }
 
 void append_cell(std::string& out, const std::string& letters, std::string_view row,
@@ -197,9 +208,9 @@ void SheetXmlWriter::append_row(std::string& out, std::size_t row) const {
   const auto end = std::to_chars(digits, digits + sizeof digits, row).ptr;
   const std::string_view number(digits, static_cast<std::size_t>(end - digits));
   const std::size_t row_start = out.size();
-  out += "<row r=\"";
+  out += kRowStart;
   out += number;
-  out += "\">";
+  out += kRowOpen;
   const std::size_t cells_start = out.size();
   const std::size_t offset = row_labels_ ? 1 : 0;
   if (row == 1) {
@@ -217,7 +228,7 @@ void SheetXmlWriter::append_row(std::string& out, std::size_t row) const {
     out.resize(row_start);  // a row without cells is left out
     return;
   }
-  out += "</row>";
+  out += kRowClose;
 }
 
 // The header row: each name as a text, or as the number it spells where the
@@ -263,6 +274,37 @@ std::uint64_t SheetXmlWriter::measured_size() {
   measured_ = total.load();
   measured_known_ = true;
   return measured_;
+}
+
+// Each row at its longest (every cell written, the longest row number), each
+// number cell with the longest number, each text cell spaced and with every
+// byte escaped at its longest; the prologue and the names row as they are.
+std::uint64_t SheetXmlWriter::size_bound() const {
+  std::string fixed;
+  append_prologue(fixed);
+  append_row(fixed, 1);
+  fixed += kEpilogue;
+  std::uint64_t total = fixed.size();
+  const std::uint64_t rows = table_.rows();
+  total += rows * (kRowStart.size() + kMostRowNumberBytes + kRowOpen.size() + kRowClose.size());
+  const std::size_t offset = row_labels_ ? 1 : 0;
+  const auto cell_start = [&](std::size_t written) -> std::uint64_t {
+    return kCellStart.size() + letters_[written].size() + kMostRowNumberBytes +
+           value_attributes_[written].size();
+  };
+  const std::uint64_t number_tail = kNumberOpen.size() + kMostNumberBytes + kNumberClose.size();
+  const std::uint64_t text_tail = kSpacedTextOpen.size() + kTextClose.size();
+  // An infinite number is the text "inf" or "-inf", which needs no escape.
+  const std::uint64_t other_tail = std::max<std::uint64_t>(number_tail, text_tail + 4);
+  if (row_labels_) total += rows * (cell_start(0) + number_tail);
+  for (std::size_t c = 0; c < table_.width(); ++c) {
+    total += rows * cell_start(c + offset);
+    for (const Cell& value : table_.column(c)) {
+      total += value.is_text() ? text_tail + kMostEscapedBytesPerByte * value.as_text().size()
+                               : other_tail;
+    }
+  }
+  return total;
 }
 
 }  // namespace brae::xlsx

@@ -7,7 +7,9 @@
 // whole-number cells with all their digits); texts as inline strings; infinite
 // values as the texts "inf" and "-inf"; empty cells not at all, and a row with
 // no cell not at all. measured_size() gives the exact byte count in advance, so
-// the archive knows whether the part needs zip64 before it starts. The sheet's
+// the archive knows whether the part needs zip64 before it starts; size_bound()
+// gives, from the cells' kinds and text lengths alone, a byte count the XML
+// never exceeds, enough when it is far from that limit. The sheet's
 // look, resolved beforehand, adds each column's style to its cells and its view
 // and column elements before the cells.
 #pragma once
@@ -31,6 +33,8 @@ class SheetXmlWriter {
 
   //! Bytes of the whole XML (computed once, rows shared among threads).
   std::uint64_t measured_size();
+  //! At least the bytes of the whole XML, without generating it.
+  std::uint64_t size_bound() const;
   //! The XML cut into consecutive blocks of whole rows (the first block starts
   //! with the prologue, the last ends with the epilogue), which threads may
   //! generate at once: append_block is safe to call concurrently.

@@ -33,6 +33,11 @@ constexpr const char* kAppPropertiesPart = "docProps/app.xml";
 // 1980-01-01 00:00:00, the first date a zip entry can carry.
 constexpr zip_uint16_t kEntryDosDate = (0 << 9) | (1 << 5) | 1;
 constexpr zip_uint16_t kEntryDosTime = 0;
+// libzip decides from the size a source gives before it is read whether the
+// entry needs zip64 records (once a deflated part might pass 4 GiB). A bound on
+// the size below half that decides it as the exact size would, so the exact
+// size is measured only for a sheet whose bound reaches this far.
+constexpr std::uint64_t kBoundEnoughBelow = std::uint64_t{1} << 31;
 
 std::string content_types(std::size_t sheets, bool properties) {
   std::string xml(kXmlDeclaration);
@@ -117,7 +122,9 @@ std::string workbook_relationships(std::size_t sheets) {
 template <typename Part>
 struct PartSource {
   Part part;
+  // The size given before the part is written: exact, or a bound on it.
   std::uint64_t size = 0;
+  bool size_exact = true;
   zip_error_t error{};
 
   template <typename... Args>
@@ -193,9 +200,10 @@ zip_int64_t part_callback(void* state, void* data, zip_uint64_t length, zip_sour
         return 0;
       case ZIP_SOURCE_READ: {
         const std::size_t n = source->part.read(static_cast<char*>(data), length);
-        // The measured size decided the entry's headers; any other length
-        // would make a damaged archive.
-        if (n == 0 && source->part.xml_bytes() != source->size) {
+        // The size given decided the entry's headers; any longer part, or one
+        // of another length than a measured size, would make a damaged archive.
+        const std::uint64_t written = source->part.xml_bytes();
+        if (n == 0 && (source->size_exact ? written != source->size : written > source->size)) {
           zip_error_set(&source->error, ZIP_ER_INTERNAL, 0);
           return -1;
         }
@@ -206,7 +214,8 @@ zip_int64_t part_callback(void* state, void* data, zip_uint64_t length, zip_sour
         source->part.stop();
         return 0;
       case ZIP_SOURCE_STAT: {
-        // Size and method are known before reading; the CRC once all is read.
+        // Method and size (or its bound) are known before reading; the exact
+        // size and the CRC once all is read, which the final headers carry.
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
         st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD;
@@ -215,6 +224,7 @@ zip_int64_t part_callback(void* state, void* data, zip_uint64_t length, zip_sour
         if (source->part.finished()) {
           st->valid |= ZIP_STAT_CRC;
           st->crc = source->part.crc();
+          st->size = source->part.xml_bytes();
         }
         return sizeof(zip_stat_t);
       }
@@ -325,7 +335,12 @@ void write_package(zip_t* archive, const Workbook& workbook, const WriteOptions&
           table, options.row_labels,
           resolve_look(table, look_of(options, s), options.header_look, options.row_labels),
           deflate_level));
-      source->size = source->part.xml.measured_size();
+      source->size = source->part.xml.size_bound();
+      source->size_exact = false;
+      if (source->size >= kBoundEnoughBelow) {
+        source->size = source->part.xml.measured_size();
+        source->size_exact = true;
+      }
       add_sheet_entry(archive, s, *source);
     }
   });

@@ -3,9 +3,10 @@
 // the shared style table, the document properties when asked for, and one
 // worksheet part per table, whose XML is generated and deflated by threads
 // while libzip writes it out, or per sheet written ahead, whose deflated XML
-// libzip copies and the writer releases piece by piece. The size of each worksheet part is measured
-// first, so zip64 records are written only for a part that needs them (some
-// spreadsheet programs refuse a small package that uses them). Every entry
+// libzip copies and the writer releases piece by piece. The size of each
+// worksheet part is bounded (or, for a huge one, measured) first, so zip64
+// records are written only for a part that needs them (some spreadsheet
+// programs refuse a small package that uses them). Every entry
 // carries the same fixed date, so the bytes do not depend on when they were
 // written.
 #pragma once

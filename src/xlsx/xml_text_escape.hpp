@@ -9,11 +9,15 @@
 // has no form there and is refused by the caller.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace brae::xlsx {
 
+//! The most bytes append_escaped_text writes for one byte of text: a control
+//! character or a literal "_" becomes a seven-byte _xHHHH_ escape.
+inline constexpr std::size_t kMostEscapedBytesPerByte = 7;
 //! Appends the text as element content.
 void append_escaped_text(std::string& out, std::string_view text);
 //! True when leading or trailing white space needs xml:space="preserve".
