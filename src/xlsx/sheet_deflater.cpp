@@ -82,11 +82,13 @@ SheetDeflater::Block SheetDeflater::make_block(std::size_t index) const {
   block.crc = libdeflate_crc32(0, text.data(), text.size());
   const bool last = index + 1 == blocks_;
   libdeflate_compressor* compressor = thread_compressor(level_);
-  block.compressed.resize(libdeflate_deflate_compress_bound(compressor, text.size()));
-  const std::size_t produced = libdeflate_deflate_compress(
-      compressor, text.data(), text.size(), block.compressed.data(), block.compressed.size());
+  const std::size_t bound = libdeflate_deflate_compress_bound(compressor, text.size());
+  // Left uninitialised: only the bytes produced are touched and kept.
+  const std::unique_ptr<char[]> output(new char[bound]);
+  const std::size_t produced =
+      libdeflate_deflate_compress(compressor, text.data(), text.size(), output.get(), bound);
   if (produced == 0) throw Error("No se pudo comprimir una hoja del libro xlsx.");
-  block.compressed.resize(produced);
+  block.compressed.assign(output.get(), produced);
   // Any block but the last must let the next one follow it.
   if (!last && !make_stream_continuable(block.compressed)) {
     block.compressed = zlib_sync_flushed(text, level_);
@@ -127,7 +129,9 @@ void SheetDeflater::start() {
   from_ = 0;
   crc_ = 0;
   xml_bytes_ = 0;
-  lent_.emplace(kMaxThreads);
+  // No more threads than blocks; a sheet of one block is made by the reader
+  // itself, which would only wait for a thread.
+  lent_.emplace(blocks_ > 1 ? std::min(kMaxThreads, blocks_) : 0);
   const std::size_t threads = lent_->count();
   window_.assign(std::max<std::size_t>(1, threads * kBlocksPerThread), Block{});
   for (std::size_t t = 0; t < threads; ++t) {
