@@ -121,6 +121,22 @@ void SheetDeflater::work() noexcept {
 }
 
 void SheetDeflater::start() {
+  if (ahead_) {
+    ahead_ = false;
+    return;
+  }
+  // No more threads than blocks; a sheet of one block is made by the reader
+  // itself, which would only wait for a thread.
+  start_threads(blocks_ > 1 ? std::min(kMaxThreads, blocks_) : 0);
+}
+
+void SheetDeflater::start_ahead() {
+  if (ahead_) return;
+  start_threads(std::min(kMaxThreads, blocks_));
+  ahead_ = true;
+}
+
+void SheetDeflater::start_threads(std::size_t wanted) {
   stop();
   stopping_ = false;
   failure_ = nullptr;
@@ -129,9 +145,7 @@ void SheetDeflater::start() {
   from_ = 0;
   crc_ = 0;
   xml_bytes_ = 0;
-  // No more threads than blocks; a sheet of one block is made by the reader
-  // itself, which would only wait for a thread.
-  lent_.emplace(blocks_ > 1 ? std::min(kMaxThreads, blocks_) : 0);
+  lent_.emplace(wanted);
   const std::size_t threads = lent_->count();
   window_.assign(std::max<std::size_t>(1, threads * kBlocksPerThread), Block{});
   for (std::size_t t = 0; t < threads; ++t) {
@@ -144,6 +158,7 @@ void SheetDeflater::start() {
 }
 
 void SheetDeflater::stop() noexcept {
+  ahead_ = false;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;

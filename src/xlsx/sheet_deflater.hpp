@@ -31,8 +31,13 @@ class SheetDeflater {
   SheetDeflater& operator=(const SheetDeflater&) = delete;
   ~SheetDeflater();
 
-  //! Starts (again) from the first block.
+  //! Starts (again) from the first block; keeps the blocks made since
+  //! start_ahead() when none has been read.
   void start();
+  //! Starts making blocks before the reader comes for them (the sheet next in
+  //! the archive, while the one before is written out), on at least one thread
+  //! when the budget has one free.
+  void start_ahead();
   //! Stops the threads; unread blocks are dropped.
   void stop() noexcept;
   //! Copies up to `capacity` next compressed bytes; 0 once all are given.
@@ -52,6 +57,7 @@ class SheetDeflater {
   };
 
   void work() noexcept;
+  void start_threads(std::size_t wanted);
   Block make_block(std::size_t index) const;
   //! The next block in order: from the threads, or made here when there are none.
   Block next_block();
@@ -67,6 +73,7 @@ class SheetDeflater {
   std::size_t claimed_ = 0;  // blocks handed to threads
   std::size_t next_ = 0;     // next block to read
   bool stopping_ = false;
+  bool ahead_ = false;  // started ahead, nothing read since
   std::exception_ptr failure_;
 
   std::string current_;  // the block being read

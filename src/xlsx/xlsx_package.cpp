@@ -140,9 +140,15 @@ struct PartSource {
 struct SheetPart {
   SheetXmlWriter xml;
   SheetDeflater deflater;
+  // The sheet libzip writes next, whose blocks are started while this one's
+  // are written out.
+  SheetPart* next = nullptr;
   SheetPart(const Table& table, bool row_labels, WorksheetLook look, int level)
       : xml(table, row_labels, std::move(look)), deflater(xml, level) {}
-  void start() { deflater.start(); }
+  void start() {
+    deflater.start();
+    if (next != nullptr) next->deflater.start_ahead();
+  }
   void stop() noexcept { deflater.stop(); }
   std::size_t read(char* out, std::size_t capacity) { return deflater.read(out, capacity); }
   bool finished() const noexcept { return deflater.finished(); }
@@ -342,6 +348,7 @@ void write_package(zip_t* archive, const Workbook& workbook, const WriteOptions&
         source->size_exact = true;
       }
       add_sheet_entry(archive, s, *source);
+      if (s > 0) sources[s - 1]->part.next = &source->part;
     }
   });
 }
