@@ -126,11 +126,13 @@ WrittenSheet write_sheet(std::string name, const Table& table, const SheetLook* 
   SheetDeflater deflater(xml, kSheetDeflateLevel);
   WrittenSheet sheet{std::move(name), {}, 0, 0};
   deflater.start();
+  // Read into a buffer left uninitialised, each piece kept at its own size:
+  // no piece is zero-filled, nor holds more memory than its bytes.
+  const std::unique_ptr<char[]> buffer(new char[kPieceBytes]);
   for (;;) {
-    std::string piece(kPieceBytes, '\0');
-    piece.resize(deflater.read(piece.data(), piece.size()));
-    if (piece.empty()) break;
-    sheet.deflated.push_back(std::move(piece));
+    const std::size_t n = deflater.read(buffer.get(), kPieceBytes);
+    if (n == 0) break;
+    sheet.deflated.emplace_back(buffer.get(), n);
   }
   deflater.stop();
   sheet.crc = deflater.crc();
