@@ -11,7 +11,7 @@
 #include "summary/reconciliation.hpp"
 
 #include <array>
-#include <optional>
+#include <cstdint>
 #include <string_view>
 
 #include "reference/names.hpp"
@@ -26,13 +26,25 @@ namespace {
 constexpr std::array<std::string_view, 3> kTypeTexts = {kInventoryTypes[0], kInventoryTypes[1],
                                                         kInventoryTypes[2]};
 
-std::optional<std::size_t> type_index(const Cell& type) {
-  if (!type.is_text()) return std::nullopt;
+//! The index of a row's summed type, or kNoType. A plain index rather than an
+//! optional one: it is read on every row of the file.
+constexpr std::size_t kNoType = kTypeTexts.size();
+
+std::size_t type_index(const Cell& type) {
+  if (!type.is_text()) return kNoType;
   const std::string_view text = type.as_text();
   for (std::size_t t = 0; t < kTypeTexts.size(); ++t) {
     if (text == kTypeTexts[t]) return t;
   }
-  return std::nullopt;
+  return kNoType;
+}
+
+//! Each row's summed type, by type_index.
+std::vector<std::uint8_t> row_types(const Column& types) {
+  std::vector<std::uint8_t> indices(types.size());
+  for (std::size_t row = 0; row < types.size(); ++row)
+    indices[row] = static_cast<std::uint8_t>(type_index(types[row]));
+  return indices;
 }
 
 //! A value as the sums count it: a number, else nothing.
@@ -74,20 +86,20 @@ void Reconciler::before_reshape(const std::string& sheet, const Table& rows,
   const Mask spread = control_centres ? spread_rows(rows) : Mask();
   for (std::size_t row = 0; row < rows.rows(); ++row) {
     const long double value = value_of(values, row);
-    const auto type = type_index(types[row]);
-    if (!type) {
+    const std::size_t type = type_index(types[row]);
+    if (type == kNoType) {
       other_types_.add(value);
       continue;
     }
-    pending_.before[*type].add(value);
-    if (transformers && split[row]) pending_.three_winding[*type].add(value);
+    pending_.before[type].add(value);
+    if (transformers && split[row]) pending_.three_winding[type].add(value);
     if (!control_centres) continue;
     // The spread takes the rows of the three types with a year; of those, only
     // the year can be missing.
     if (spread[row]) {
-      pending_.spread[*type].add(value);
+      pending_.spread[type].add(value);
     } else {
-      pending_.early[*type][no_year_reason(*type)].add(value);
+      pending_.early[type][no_year_reason(type)].add(value);
     }
   }
 }
@@ -97,8 +109,8 @@ void Reconciler::count_unchanged_sheet(const Table& rows) {
   const Column& types = rows[kTipoInventario];
   for (std::size_t row = 0; row < rows.rows(); ++row) {
     const long double value = value_of(values, row);
-    if (const auto type = type_index(types[row])) {
-      pending_.before[*type].add(value);
+    if (const std::size_t type = type_index(types[row]); type != kNoType) {
+      pending_.before[type].add(value);
     } else {
       other_types_.add(value);
     }
@@ -115,39 +127,62 @@ void Reconciler::commit_sheet() {
   }
 }
 
-void Reconciler::added(const Table& rows, const std::vector<RowFate>& fates) {
-  if (pending_.skip) return;
-  // A sheet whose value was not counted before its reshaping is counted here,
-  // in the same pass.
-  const bool count = !pending_.counted_before;
-  std::array<long double, 3> after{};
-  const Column* values = values_of(rows);
-  const Column* types = rows.rows() > 0 ? &rows[kTipoInventario] : nullptr;
-  for (std::size_t row = 0; row < rows.rows(); ++row) {
+long double Reconciler::add_rows_of_type(std::size_t type, const std::vector<std::uint8_t>& types,
+                                         const Column* values, const std::vector<RowFate>& fates,
+                                         bool count) {
+  // The running sums are held apart from the account while the rows go by, so
+  // that they stay in registers; each still adds its rows one by one, in order.
+  Amount before = pending_.before[type];
+  Reasons& left_out = types_[type].left_out;
+  const Reason year_reason = no_year_reason(type);
+  Amount out_of_level = left_out[level];
+  Amount without_category = left_out[no_category];
+  Amount without_year = left_out[year_reason];
+  long double after = 0;
+  for (std::size_t row = 0; row < types.size(); ++row) {
+    if (types[row] != type) continue;
     const long double value = value_of(values, row);
-    const auto type = type_index((*types)[row]);
-    if (!type) {
-      if (count) other_types_.add(value);
-      continue;
-    }
-    if (count) pending_.before[*type].add(value);
-    after[*type] += value;
-    Reasons& left_out = types_[*type].left_out;
+    if (count) before.add(value);
+    after += value;
     switch (fates[row]) {
       case RowFate::summed:
       case RowFate::other_type:
         break;
       case RowFate::level:
-        left_out[level].add(value);
+        out_of_level.add(value);
         break;
       case RowFate::no_category:
-        left_out[no_category].add(value);
+        without_category.add(value);
         break;
       case RowFate::no_year:
-        left_out[no_year_reason(*type)].add(value);
+        without_year.add(value);
         break;
     }
   }
+  pending_.before[type] = before;
+  left_out[level] = out_of_level;
+  left_out[no_category] = without_category;
+  left_out[year_reason] = without_year;
+  return after;
+}
+
+void Reconciler::added(const Table& rows, const std::vector<RowFate>& fates) {
+  if (pending_.skip) return;
+  // A sheet whose value was not counted before its reshaping is counted here,
+  // in the same passes.
+  const bool count = !pending_.counted_before;
+  const Column* values = values_of(rows);
+  const std::vector<std::uint8_t> types =
+      rows.rows() > 0 ? row_types(rows[kTipoInventario]) : std::vector<std::uint8_t>();
+  if (count) {
+    for (std::size_t row = 0; row < types.size(); ++row) {
+      if (types[row] == kNoType) other_types_.add(value_of(values, row));
+    }
+  }
+  // Type by type, so that every sum of a type is added over its rows in order.
+  std::array<long double, 3> after{};
+  for (std::size_t t = 0; t < types_.size(); ++t)
+    after[t] = add_rows_of_type(t, types, values, fates, count);
 
   commit_sheet();
   for (std::size_t t = 0; t < types_.size(); ++t) {

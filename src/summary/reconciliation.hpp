@@ -75,6 +75,10 @@ class Reconciler {
   //! Counts the value of a sheet whose reshaping changes no value, when it
   //! is not added.
   void count_unchanged_sheet(const Table& rows);
+  //! Adds the rows of `type` of an added sheet to the account (and to the
+  //! sheet's value when `count`); returns their value after the reshaping.
+  long double add_rows_of_type(std::size_t type, const std::vector<std::uint8_t>& types,
+                               const Column* values, const std::vector<RowFate>& fates, bool count);
   //! Adds the pending sheet's value and early reasons to the account.
   void commit_sheet();
 
