@@ -12,15 +12,22 @@
 
 namespace brae::xlsx {
 
-void read_sheets_at_once(const std::vector<std::uint64_t>& sizes,
-                         const std::function<void(std::size_t)>& read) {
+bool read_sheets_at_once(const std::vector<std::uint64_t>& sizes,
+                         const std::function<void(std::size_t)>& read, bool* at_once) {
   const std::size_t count = sizes.size();
-  BorrowedThreads extra(count > 1 ? count - 1 : 0);
+  std::uint64_t declared = 0;
+  for (const std::uint64_t size : sizes)
+    declared += std::min(size, kSheetsAtOnceFromBytes);
+  const bool worth_threads = count > 1 && declared >= kSheetsAtOnceFromBytes;
+  BorrowedThreads extra(worth_threads ? count - 1 : 0);
+  if (at_once != nullptr) *at_once = false;
   if (extra.count() == 0) {
     for (std::size_t i = 0; i < count; ++i)
       read(i);
-    return;
+    return false;
   }
+  // Read largest first, even when the system lends no thread after all.
+  if (at_once != nullptr) *at_once = true;
   std::vector<std::size_t> order(count);
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
@@ -59,6 +66,7 @@ void read_sheets_at_once(const std::vector<std::uint64_t>& sizes,
     thread.join();
   const std::size_t failed = first_failed.load();
   if (failed < count) std::rethrow_exception(failures[failed]);
+  return true;
 }
 
 }  // namespace brae::xlsx

@@ -6,7 +6,10 @@
 // error raised is that of the first sheet in that order that fails, whatever
 // the order in which the threads met theirs, and sheets after a failed one are
 // not started. When the budget lends no thread, the sheets are read one after
-// another on the calling thread, in workbook order, up to the first that fails.
+// another on the calling thread, in workbook order, up to the first that fails;
+// so are sheets that together declare less than kSheetsAtOnceFromBytes, whose
+// threads would cost more than they save (a dozen sparse sheets of a few
+// hundred bytes each, refused by the read's budget at the first of them).
 #pragma once
 
 #include <cstddef>
@@ -16,9 +19,13 @@
 
 namespace brae::xlsx {
 
+inline constexpr std::uint64_t kSheetsAtOnceFromBytes = 64ull << 10;
+
 //! Calls read(i) for each sheet i < sizes.size(); `sizes` are the parts'
-//! inflated sizes. Every thread has ended when this returns or throws.
-void read_sheets_at_once(const std::vector<std::uint64_t>& sizes,
-                         const std::function<void(std::size_t)>& read);
+//! inflated sizes. Every thread has ended when this returns or throws. Returns
+//! whether sheets were read at once (not in workbook order); `at_once`, when given, is
+//! set to that before any error is rethrown.
+bool read_sheets_at_once(const std::vector<std::uint64_t>& sizes,
+                         const std::function<void(std::size_t)>& read, bool* at_once = nullptr);
 
 }  // namespace brae::xlsx

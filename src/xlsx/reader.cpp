@@ -66,13 +66,15 @@ Workbook read_package(ZipPackage& package, const ReadOptions& options) {
   };
   const std::uint64_t counted_before_sheets = budget.used();
   const std::uint64_t inflated_before_sheets = package.inflated_bytes();
+  bool at_once = false;
   try {
-    read_sheets_at_once(sizes, read_one);
+    read_sheets_at_once(sizes, read_one, &at_once);
   } catch (const Error&) {
     // What the whole read may hold was shared by sheets read at once, so which
     // of them met the limit first depends on the threads: read one after
-    // another instead, as the limits are meant.
-    if (!budget.refused() && !package.total_refused()) throw;
+    // another instead, as the limits are meant. Sheets already read one after
+    // another met it where such a read does.
+    if (!at_once || (!budget.refused() && !package.total_refused())) throw;
     tables.assign(chosen.size(), std::nullopt);
     budget.rewind(counted_before_sheets);
     package.rewind_inflated_bytes(inflated_before_sheets);
