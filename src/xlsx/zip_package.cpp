@@ -234,13 +234,15 @@ PartReader ZipPackage::open_part(std::string_view part) {
          std::to_string(stat.size) + " bytes descomprimidos (el máximo es " +
          std::to_string(kMaxPartBytes) + ").");
   }
-  // A deflated or stored part, not encrypted, is taken as the zip holds it and
-  // inflated apart from the zip; any other goes through libzip.
+  // A deflated part, not encrypted, is taken as the zip holds it and inflated
+  // apart from the zip; any other goes through libzip. A stored part is its own
+  // text: copied out whole it would be held twice (150 MiB of an upload), while
+  // libzip hands it out as it is read, for no more than a copy.
   const bool known = (stat.valid & ZIP_STAT_COMP_METHOD) != 0 &&
                      (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 &&
                      (stat.valid & ZIP_STAT_CRC) != 0;
-  const bool own = known && stat.encryption_method == ZIP_EM_NONE &&
-                   (stat.comp_method == ZIP_CM_DEFLATE || stat.comp_method == ZIP_CM_STORE);
+  const bool own =
+      known && stat.encryption_method == ZIP_EM_NONE && stat.comp_method == ZIP_CM_DEFLATE;
   zip_file_t* file = zip_fopen_index(archive_.get(), entry->second, own ? ZIP_FL_COMPRESSED : 0);
   if (file == nullptr) {
     const int code = zip_error_code_zip(zip_get_error(archive_.get()));
