@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "shell/json_text.hpp"
+#include "shell/spanish_number.hpp"
 
 #ifndef BRAE_VERSION
 #define BRAE_VERSION "0.0.0"
@@ -101,33 +102,15 @@ void reconciliation(const std::vector<Reconciliation>& types, std::string& out) 
       out);
 }
 
-//! An amount as a reader of Spanish expects it: "1.234.567,89".
+//! An amount as a reader of Spanish expects it: "1.234.567,89"; a value that
+//! is not finite by what it is.
 std::string spanish_amount(double value) {
   if (std::isnan(value)) return "indefinido";
   if (std::isinf(value)) return value > 0 ? "infinito" : "-infinito";
-  char digits[64];
-  std::snprintf(digits, sizeof digits, "%.2f", std::fabs(value));
-  const std::string plain = digits;
-  const std::size_t point = plain.find('.');
-  std::string whole = plain.substr(0, point);
-  std::string grouped;
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) grouped.push_back('.');
-    grouped.push_back(whole[i]);
-  }
-  const bool negative = value < 0 && grouped.find_first_not_of("0.") != std::string::npos;
-  return (negative ? "-" : "") + grouped + "," + plain.substr(point + 1);
+  return spanish_number(value);
 }
 
-std::string seconds_text(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", seconds);
-  std::string spanish = text;
-  for (char& c : spanish) {
-    if (c == '.') c = ',';
-  }
-  return spanish + " s";
-}
+std::string seconds_text(double seconds) { return spanish_number(seconds) + " s"; }
 
 std::string rows_text(std::int64_t rows) {
   return std::to_string(rows) + (rows == 1 ? " fila" : " filas");

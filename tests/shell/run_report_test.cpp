@@ -83,6 +83,24 @@ TEST(RunReportText, ClosesACommandWithTheFileItsSheetsTotalsAndTime) {
             "Tiempo: 2,50 s\n");
 }
 
+TEST(RunReportText, AModule2AmountBelowOneKeepsItsSign) {
+  RunReport report;
+  report.module = 2;
+  report.output_file = "resumen.xlsx";
+  report.level_totals = {{"INVA", 1000, 0, 0, 0}};
+  report.reconciliation = {{"INVA", 1000, 1000.4, {{"reparto (redondeo)", -0.4, 2}}}};
+  report.seconds = 0.04;
+  EXPECT_EQ(report_text(report),
+            "Archivo escrito: resumen.xlsx\n"
+            "Totales del resumen por tipo y nivel:\n"
+            "  INVA: N1 1.000,00; N2 0,00; N3 0,00; N4 0,00\n"
+            "Conciliación con el archivo valorado:\n"
+            "  INVA: valorado 1.000,00; resumido 1.000,40\n"
+            "    fuera del resumen, reparto (redondeo): -0,40 (2 filas)\n"
+            "Total de advertencias: 0\n"
+            "Tiempo: 0,04 s\n");
+}
+
 TEST(RunReportTime, IsIsoLocalTimeWithItsOffset) {
   const std::string time = iso_local_time(std::chrono::system_clock::now());
   EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
