@@ -1,5 +1,5 @@
-// Whole parts through libdeflate, larger ones streamed through zlib, stored
-// parts copied; every way checks the declared size and the CRC.
+// Whole parts through libdeflate, larger ones streamed through zlib; both ways
+// check the declared size and the CRC.
 #include "xlsx/part_inflater.hpp"
 
 #include <libdeflate.h>
@@ -68,13 +68,12 @@ struct PartInflater::Stream {
   }
 };
 
-PartInflater::PartInflater(MappedBytes stored, bool deflated, std::uint64_t declared,
-                           std::uint32_t crc, std::uint64_t ratio_cap)
-    : stored_(std::move(stored)),
-      deflated_(deflated),
+PartInflater::PartInflater(MappedBytes deflated, std::uint64_t declared, std::uint32_t crc,
+                           std::uint64_t ratio_cap)
+    : stored_(std::move(deflated)),
       declared_(declared),
       crc_(crc),
-      whole_(deflated && declared <= kMaxWholePartBytes && declared <= ratio_cap) {}
+      whole_(declared <= kMaxWholePartBytes && declared <= ratio_cap) {}
 
 PartInflater::~PartInflater() {
   buffer_ = MappedBytes();
@@ -139,11 +138,6 @@ std::size_t PartInflater::read(char* out, std::size_t capacity) {
 }
 
 std::size_t PartInflater::read_stream(char* out, std::size_t capacity) {
-  if (!deflated_) {
-    const std::size_t n = std::min(capacity, stored_.size() - static_cast<std::size_t>(given_));
-    if (n != 0) std::memcpy(out, stored_.data() + given_, n);  // an empty part maps nothing
-    return n;
-  }
   if (!stream_) {
     stream_ = std::make_unique<Stream>();
     if (inflateInit2(&stream_->z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();

@@ -1,5 +1,5 @@
-// Inflating one part from its bytes as the zip holds them (deflated or
-// stored), taken out of the zip first so that parts of one workbook can be
+// Inflating one deflated part from its bytes as the zip holds them, taken out
+// of the zip first so that parts of one workbook can be
 // inflated on several threads at once.
 //
 // A deflated part no larger than kMaxWholePartBytes (limits.hpp), nor than its
@@ -31,10 +31,9 @@ enum class InflateFault : std::uint8_t {
 
 class PartInflater {
  public:
-  //! `stored` bytes as the zip holds them: deflated when `deflated`, else the
-  //! part itself. `declared` and `crc` as the zip's directory gives them;
-  //! `ratio_cap` the most bytes the part may inflate to.
-  PartInflater(MappedBytes stored, bool deflated, std::uint64_t declared, std::uint32_t crc,
+  //! `deflated` bytes as the zip holds them. `declared` and `crc` as the zip's
+  //! directory gives them; `ratio_cap` the most bytes the part may inflate to.
+  PartInflater(MappedBytes deflated, std::uint64_t declared, std::uint32_t crc,
                std::uint64_t ratio_cap);
   PartInflater(const PartInflater&) = delete;
   PartInflater& operator=(const PartInflater&) = delete;
@@ -55,7 +54,6 @@ class PartInflater {
 
   struct Stream;
   MappedBytes stored_;
-  bool deflated_;
   std::uint64_t declared_;
   std::uint32_t crc_;
   bool whole_;

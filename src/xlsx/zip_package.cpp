@@ -264,9 +264,8 @@ PartReader ZipPackage::open_part(std::string_view part) {
   if (got < 0 || static_cast<zip_uint64_t>(got) != stat.comp_size) {
     fail("está dañado o incompleto: no se puede leer la parte " + in_quotes(where) + ".");
   }
-  auto inflater =
-      std::make_unique<PartInflater>(std::move(stored), stat.comp_method == ZIP_CM_DEFLATE,
-                                     stat.size, stat.crc, ratio_cap(stat.comp_size));
+  auto inflater = std::make_unique<PartInflater>(std::move(stored), stat.size, stat.crc,
+                                                 ratio_cap(stat.comp_size));
   return PartReader(*this, nullptr, std::move(inflater), where, stat.size, stat.comp_size);
 }
 
