@@ -110,7 +110,9 @@ std::string spanish_amount(double value) {
   return spanish_number(value);
 }
 
-std::string seconds_text(double seconds) { return spanish_number(seconds) + " s"; }
+std::string seconds_text(double seconds) {
+  return spanish_number(seconds) + " s";
+}
 
 std::string rows_text(std::int64_t rows) {
   return std::to_string(rows) + (rows == 1 ? " fila" : " filas");
