@@ -42,8 +42,22 @@ void value_inventory(Workbook dfs, const ReferenceInputs& inputs,
                      const reference::Catalogues& catalogues, std::ostream& out,
                      const ValuedSheetSink& take);
 
-//! The module-1 action: reads the eleven sheets of the upload, values them and
+//! An upload read for module 1: the identity of its bytes and its eleven sheets.
+struct ReadUpload {
+  reference::InputFile file;
+  Workbook sheets;
+};
+
+//! Reads the eleven sheets of the upload, its digest taken meanwhile. A failure
+//! to take the digest is raised before one of the reading.
+ReadUpload read_upload(std::string_view upload, const std::string& file_name);
+
+//! The module-1 action on an upload already read: values its sheets and
 //! returns the valued workbook as xlsx bytes, with its totals.
+ValuedUpload value_read_upload(ReadUpload upload, const ReferenceInputs& inputs,
+                               const reference::Catalogues& catalogues, std::ostream& out);
+
+//! The module-1 action: read_upload, then value_read_upload.
 ValuedUpload value_upload(std::string_view upload, const std::string& file_name,
                           const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
                           std::ostream& out);

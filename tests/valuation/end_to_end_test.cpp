@@ -19,6 +19,7 @@
 
 #include "reference/parameters.hpp"
 #include "small_operator.hpp"
+#include "table/error.hpp"
 #include "valuation/valuation.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/writer.hpp"
@@ -149,6 +150,35 @@ TEST_F(ModuleOneFiles, WebActionWritesTheValuedWorkbook) {
             (std::vector<Cell>{"901", "902", "9002", Cell(), "901"}));  // "nan" reads as missing
   EXPECT_TRUE(equipos.at(3, "ValorReconocido").empty());
   EXPECT_TRUE(equipos.at(0, "Año entrada operación BRAFO").empty());
+}
+
+// The upload is read while its digest is taken: the same sheets as a plain
+// reading of them, the digest of its bytes, and a broken upload's failure is
+// the reading's own.
+TEST_F(ModuleOneFiles, UploadIsReadWithTheDigestOfItsBytes) {
+  const std::string upload = read_file(dir_ / "OPERADOR_inventario.xlsx");
+  xlsx::ReadOptions sheets;
+  sheets.sheets = reference::format_inv();
+
+  const ReadUpload read = read_upload(upload, "OPERADOR_inventario.xlsx");
+  EXPECT_EQ(read.file.name, "OPERADOR_inventario.xlsx");
+  EXPECT_EQ(read.file.sha256_hex, reference::sha256_hex(upload));
+  expect_same_content(read.sheets,
+                      xlsx::read_workbook_bytes(upload, "OPERADOR_inventario.xlsx", sheets));
+
+  const std::string cut = upload.substr(0, upload.size() / 2);
+  const auto failure = [](const auto& read) -> std::string {
+    try {
+      read();
+    } catch (const Error& error) {
+      return error.what();
+    }
+    return "sin error";
+  };
+  const std::string reading_failure =
+      failure([&] { xlsx::read_workbook_bytes(cut, "OPERADOR_inventario.xlsx", sheets); });
+  EXPECT_NE(reading_failure, "sin error");
+  EXPECT_EQ(failure([&] { read_upload(cut, "OPERADOR_inventario.xlsx"); }), reading_failure);
 }
 
 TEST_F(ModuleOneFiles, CommandWritesTheSameWorkbookTwiceAndLeavesItsInputsAsTheyWere) {
