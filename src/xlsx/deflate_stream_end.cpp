@@ -1,9 +1,16 @@
 // A walk over the blocks of a raw deflate stream: stored blocks are skipped by
 // their length, Huffman blocks decoded symbol by symbol through lookup tables
 // indexed by the next bits of the stream (extra bits skipped, no data made).
+// The walk of a compressed worksheet block takes about as long as compressing
+// it, so the symbols are skipped the way a fast inflater reads them: a 64-bit
+// bit buffer refilled without branches, and tables that give at once how many
+// bits a literal, or a length with its extra bits, or a distance with its
+// extra bits, takes. A code longer than the tables and the last bytes of the
+// stream are read symbol by symbol with every check.
 #include "xlsx/deflate_stream_end.hpp"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace brae::xlsx {
@@ -21,6 +28,14 @@ constexpr std::array<std::uint8_t, 30> kDistanceExtraBits = {0, 0, 0,  0,  1,  1
 constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
 
+// Eight bytes from `bytes` as a number, the first byte lowest.
+std::uint64_t load_little_endian(const unsigned char* bytes) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
 class BitCursor {
  public:
   explicit BitCursor(std::string_view bytes) noexcept
@@ -33,10 +48,7 @@ class BitCursor {
     const std::size_t byte = static_cast<std::size_t>(position_ >> 3);
     std::uint64_t word = 0;
     if (byte + 8 <= size_) {
-      unsigned char raw[8];
-      std::memcpy(raw, data_ + byte, 8);
-      for (int i = 7; i >= 0; --i)
-        word = (word << 8) | raw[i];
+      word = load_little_endian(data_ + byte);
     } else {
       for (std::size_t i = size_; i > byte; --i)
         word = (word << 8) | data_[i - 1];
@@ -49,11 +61,14 @@ class BitCursor {
     return value;
   }
   void skip(std::uint64_t bits) noexcept { position_ += bits; }
+  void seek(std::uint64_t position) noexcept { position_ = position; }
   void align_to_byte() noexcept { position_ = (position_ + 7) & ~std::uint64_t{7}; }
   bool overrun() const noexcept { return position_ > total_bits_; }
   std::uint64_t position() const noexcept { return position_; }
   std::uint64_t total_bits() const noexcept { return total_bits_; }
   unsigned char byte_at(std::size_t i) const noexcept { return data_[i]; }
+  const unsigned char* data() const noexcept { return data_; }
+  std::size_t size() const noexcept { return size_; }
 
  private:
   const unsigned char* data_;
@@ -111,6 +126,8 @@ class HuffmanTable {
     cursor.skip(entry & 15);
     return entry >> 4;
   }
+  //! The entry of the table's index `i` (its bits, lowest first).
+  std::uint16_t entry(std::size_t i) const noexcept { return entries_[i]; }
   //! The entry of the code the lowest of `bits` start with: symbol << 4 |
   //! length; 0 where they are no code.
   std::uint16_t lookup(std::uint64_t bits) const noexcept {
@@ -148,42 +165,139 @@ class HuffmanTable {
   std::array<std::uint16_t, std::size_t{1} << kTableBits> entries_{};
 };
 
-// Symbols of a Huffman block up to its end code; false on a bad code. One look
-// at the stream gives 57 bits: enough for three literals or so, and for a
-// length with its distance and both extra bits (48 at most); the stream is
-// looked at again only when what is left of them might not hold the next.
+// What the walk does with the code at each index of a Huffman table: the bits
+// it takes in all (its own and its extra bits), << 8 | its kind.
+enum SkipKind : std::uint16_t { kSlow = 0, kLiteral = 1, kMatch = 2, kEnd = 3 };
+using SkipTable = std::array<std::uint16_t, std::size_t{1} << HuffmanTable::kTableBits>;
+constexpr std::uint64_t kTableMask = (std::uint64_t{1} << HuffmanTable::kTableBits) - 1;
+
+std::uint16_t skip_entry(unsigned bits, SkipKind kind) {
+  return static_cast<std::uint16_t>(kind << 8 | bits);
+}
+
+// A code longer than the table, or a symbol no stream may hold, is left to
+// the symbol-by-symbol reading (kSlow), which checks it.
+void fill_literal_skips(const HuffmanTable& literals, SkipTable& skips) {
+  for (std::size_t i = 0; i < skips.size(); ++i) {
+    const std::uint16_t entry = literals.entry(i);
+    const unsigned symbol = entry >> 4, bits = entry & 15;
+    if (entry == 0 || symbol >= 257 + kLengthExtraBits.size()) {
+      skips[i] = skip_entry(0, kSlow);
+    } else if (symbol < 256) {
+      skips[i] = skip_entry(bits, kLiteral);
+    } else if (symbol == 256) {
+      skips[i] = skip_entry(bits, kEnd);
+    } else {
+      skips[i] = skip_entry(bits + kLengthExtraBits[symbol - 257], kMatch);
+    }
+  }
+}
+
+void fill_distance_skips(const HuffmanTable& distances, SkipTable& skips) {
+  for (std::size_t i = 0; i < skips.size(); ++i) {
+    const std::uint16_t entry = distances.entry(i);
+    const unsigned symbol = entry >> 4, bits = entry & 15;
+    skips[i] = entry == 0 || symbol >= kDistanceExtraBits.size()
+                   ? skip_entry(0, kSlow)
+                   : skip_entry(bits + kDistanceExtraBits[symbol], kMatch);
+  }
+}
+
+// One symbol with every check, from anywhere in the stream (past its end the
+// cursor gives zeros, and the caller sees the overrun): 1 after the end code,
+// 0 after a literal or a match, -1 on a bad code. 57 bits are enough for a
+// length with its distance and both extra bits (48 at most).
+int skip_symbol(BitCursor& cursor, const HuffmanTable& literals, const HuffmanTable& distances) {
+  const std::uint64_t bits = cursor.peek();
+  const std::uint16_t entry = literals.lookup(bits);
+  if (entry == 0) return -1;
+  const unsigned symbol = entry >> 4;
+  unsigned used = entry & 15;
+  if (symbol <= 256) {
+    cursor.skip(used);
+    return symbol == 256 ? 1 : 0;
+  }
+  const std::size_t match = symbol - 257;
+  if (match >= kLengthExtraBits.size()) return -1;
+  used += kLengthExtraBits[match];
+  const std::uint16_t distance = distances.lookup(bits >> used);
+  if (distance == 0 || (distance >> 4) >= kDistanceExtraBits.size()) return -1;
+  cursor.skip(used + (distance & 15) + kDistanceExtraBits[distance >> 4]);
+  return 0;
+}
+
+// Symbols skipped through the skip tables while eight bytes can be loaded at
+// once and every code is in the tables. True once the end code is skipped;
+// false where the symbol at the cursor is to be read with every check.
+// After a refill the buffer holds at least 56 bits: three literals of the
+// tables (12 bits at most each), or a length and its distance with their
+// extra bits (12 + 5 + 12 + 13).
+bool skip_fast(BitCursor& cursor, const SkipTable& literals, const SkipTable& distances) {
+  if (cursor.size() < 8) return false;
+  const unsigned char* const data = cursor.data();
+  const unsigned char* const last_load = data + cursor.size() - 8;
+  const unsigned char* in = data + cursor.position() / 8;
+  std::uint64_t buffer = 0;
+  unsigned held = 0;  // bits of the buffer not yet skipped
+  const auto refill = [&] {
+    buffer |= load_little_endian(in) << held;
+    in += (63 - held) >> 3;
+    held |= 56;
+  };
+  const auto position = [&](unsigned unskipped) {
+    return static_cast<std::uint64_t>(in - data) * 8 - held - unskipped;
+  };
+  const auto take = [&](unsigned bits) {
+    buffer >>= bits;
+    held -= bits;
+  };
+  if (in > last_load) return false;
+  refill();
+  take(static_cast<unsigned>(cursor.position() % 8));
+  while (in <= last_load) {
+    refill();
+    std::uint16_t entry = literals[buffer & kTableMask];
+    const unsigned kind = entry >> 8;
+    if (kind == kLiteral) {
+      take(entry & 255);
+      entry = literals[buffer & kTableMask];
+      if ((entry >> 8) == kLiteral) {
+        take(entry & 255);
+        entry = literals[buffer & kTableMask];
+        if ((entry >> 8) == kLiteral) take(entry & 255);
+      }
+      continue;
+    }
+    if (kind == kMatch) {
+      const unsigned length_bits = entry & 255;
+      const std::uint16_t distance = distances[(buffer >> length_bits) & kTableMask];
+      if ((distance >> 8) != kMatch) {
+        cursor.seek(position(0));
+        return false;
+      }
+      take(length_bits + (distance & 255));
+      continue;
+    }
+    if (kind == kEnd) take(entry & 255);
+    cursor.seek(position(0));
+    return kind == kEnd;
+  }
+  cursor.seek(position(0));
+  return false;
+}
+
+// Symbols of a Huffman block up to its end code; false on a bad code.
 bool skip_huffman_data(BitCursor& cursor, const HuffmanTable& literals,
                        const HuffmanTable& distances) {
-  constexpr unsigned kLookBits = 57;
-  constexpr unsigned kLongestCode = 15;
-  constexpr unsigned kLongestAfterLength = 5 + 15 + 13;
+  SkipTable literal_skips, distance_skips;
+  fill_literal_skips(literals, literal_skips);
+  fill_distance_skips(distances, distance_skips);
   for (;;) {
+    if (skip_fast(cursor, literal_skips, distance_skips)) return true;
     if (cursor.overrun()) return false;
-    const std::uint64_t bits = cursor.peek();
-    unsigned used = 0;
-    while (used + kLongestCode <= kLookBits) {
-      const std::uint16_t entry = literals.lookup(bits >> used);
-      if (entry == 0) return false;
-      const unsigned symbol = entry >> 4;
-      const unsigned length = entry & 15;
-      if (symbol < 256) {
-        used += length;
-        continue;
-      }
-      if (symbol == 256) {
-        cursor.skip(used + length);
-        return !cursor.overrun();
-      }
-      if (used + length + kLongestAfterLength > kLookBits) break;  // looked at again
-      used += length;
-      const std::size_t match = symbol - 257;
-      if (match >= kLengthExtraBits.size()) return false;
-      used += kLengthExtraBits[match];
-      const std::uint16_t distance = distances.lookup(bits >> used);
-      if (distance == 0 || (distance >> 4) >= kDistanceExtraBits.size()) return false;
-      used += (distance & 15) + kDistanceExtraBits[distance >> 4];
-    }
-    cursor.skip(used);
+    const int symbol = skip_symbol(cursor, literals, distances);
+    if (symbol < 0) return false;
+    if (symbol == 1) return !cursor.overrun();
   }
 }
 

@@ -1,12 +1,15 @@
 // The end of a whole deflate stream, found to the bit, checked against zlib's
 // own inflate (which tells how many bits of the last byte it left unused);
-// pieces made continuable and laid end to end inflate to the texts in order.
+// pieces made continuable and laid end to end inflate to the texts in order;
+// a damaged stream is never read past its end.
 #include "xlsx/deflate_stream_end.hpp"
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +75,17 @@ std::string random_bytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
+// Bytes drawn with falling odds over all 256 values: the rare ones get codes
+// longer than the walk's tables, in the middle of the stream.
+std::string skewed_bytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::geometric_distribution<int> value(0.05);
+  std::string bytes(size, '\0');
+  for (char& c : bytes)
+    c = static_cast<char>(value(random) % 256);
+  return bytes;
+}
+
 struct Text {
   const char* what;
   std::string bytes;
@@ -84,7 +98,35 @@ std::vector<Text> texts() {
           {"rows of a sheet", sheet_rows(20'000)},
           {"random bytes (stored blocks)", random_bytes(200'000, 3)},
           {"rows then random bytes", sheet_rows(3'000) + random_bytes(70'000, 5)},
-          {"one byte repeated", std::string(300'000, 'x')}};
+          {"one byte repeated", std::string(300'000, 'x')},
+          {"skewed bytes (long codes)", skewed_bytes(100'000, 7)},
+          {"rows with skewed bytes between",
+           sheet_rows(500) + skewed_bytes(3'000, 9) + sheet_rows(700) + skewed_bytes(20, 11)}};
+}
+
+// Texts of every small size and of random sizes and mixtures, so that the
+// stream's end falls at every place of the last eight bytes, where the walk
+// stops loading eight bytes at once.
+std::vector<std::string> many_texts() {
+  std::vector<std::string> many;
+  const std::string rows = sheet_rows(400);
+  for (std::size_t size = 0; size <= 64; ++size)
+    many.push_back(rows.substr(0, size));
+  std::mt19937 random(13);
+  for (int i = 0; i < 300; ++i) {
+    const std::size_t size = random() % 6'000;
+    switch (i % 3) {
+      case 0:
+        many.push_back(rows.substr(random() % 1'000, size));
+        break;
+      case 1:
+        many.push_back(skewed_bytes(size, static_cast<unsigned>(i)));
+        break;
+      default:
+        many.push_back(rows.substr(0, size / 2) + skewed_bytes(size / 2, static_cast<unsigned>(i)));
+    }
+  }
+  return many;
 }
 
 TEST(DeflateStreamEnd, FindsTheEndZlibFindsAtEveryLevel) {
@@ -109,6 +151,41 @@ TEST(DeflateStreamEnd, FindsTheEndZlibFindsAtEveryLevel) {
           static_cast<char>(static_cast<unsigned char>(cleared[end->final_flag_bit / 8]) &
                             ~(1u << (end->final_flag_bit % 8)));
       EXPECT_FALSE(inflate_raw(cleared, text.bytes.size()).complete);
+    }
+  }
+}
+
+TEST(DeflateStreamEnd, FindsTheEndZlibFindsWhereverTheStreamEnds) {
+  for (const std::string& text : many_texts()) {
+    for (const int level : {1, 6, 12}) {
+      const std::string stream = compressed(text, level);
+      const Inflated inflated = inflate_raw(stream, text.size());
+      ASSERT_TRUE(inflated.complete);
+      const auto end = find_deflate_stream_end(stream);
+      ASSERT_TRUE(end.has_value()) << text.size() << " bytes, level " << level;
+      EXPECT_EQ(end->end_bit, inflated.end_bit) << text.size() << " bytes, level " << level;
+    }
+  }
+}
+
+// Every single bit of short streams flipped: the walk may find an end or not,
+// but it reads nothing past the stream (the suite runs under AddressSanitizer
+// too) and any end it gives lies in the stream's last byte.
+TEST(DeflateStreamEnd, ReadsNoFurtherThanADamagedStream) {
+  for (const std::string& text :
+       {sheet_rows(12), skewed_bytes(400, 17), random_bytes(100, 19), std::string("a")}) {
+    const std::string stream = compressed(text, 6);
+    for (std::size_t bit = 0; bit < stream.size() * 8; ++bit) {
+      std::string damaged = stream;
+      damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
+      // A copy of its own, so that a read past it is a read past the heap block.
+      const std::unique_ptr<char[]> exact(new char[damaged.size()]);
+      std::memcpy(exact.get(), damaged.data(), damaged.size());
+      const auto end = find_deflate_stream_end(std::string_view(exact.get(), damaged.size()));
+      if (!end) continue;
+      EXPECT_LE(end->end_bit, damaged.size() * 8);
+      EXPECT_GT(end->end_bit + 8, damaged.size() * 8);
+      EXPECT_LT(end->final_flag_bit, end->end_bit);
     }
   }
 }
