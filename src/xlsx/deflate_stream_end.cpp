@@ -77,17 +77,45 @@ class BitCursor {
   std::uint64_t position_ = 0;
 };
 
+// What the fast walk does with a code: the bits it takes in all (its own and
+// its extra bits), << 8 | its kind. A symbol no stream may hold is left to
+// the symbol-by-symbol reading (kSlow), which refuses it, as is a code longer
+// than the tables.
+enum SkipKind : std::uint16_t { kSlow = 0, kLiteral = 1, kMatch = 2, kEnd = 3 };
+
+// Each symbol's kind and extra bits, to which a table adds the code's length.
+constexpr std::array<std::uint16_t, kLitLenSymbols> kLiteralSkips = [] {
+  std::array<std::uint16_t, kLitLenSymbols> skips{};
+  for (std::size_t s = 0; s < 256; ++s)
+    skips[s] = kLiteral << 8;
+  skips[256] = kEnd << 8;
+  for (std::size_t m = 0; m < kLengthExtraBits.size(); ++m)
+    skips[257 + m] = static_cast<std::uint16_t>(kMatch << 8 | kLengthExtraBits[m]);
+  return skips;
+}();
+constexpr std::array<std::uint16_t, kDistanceSymbols> kDistanceSkips = [] {
+  std::array<std::uint16_t, kDistanceSymbols> skips{};
+  for (std::size_t d = 0; d < kDistanceExtraBits.size(); ++d)
+    skips[d] = static_cast<std::uint16_t>(kMatch << 8 | kDistanceExtraBits[d]);
+  return skips;
+}();
+
 // A canonical Huffman code, decoded through a table indexed by the code's
 // next kTableBits bits as they come in the stream: each entry is symbol << 4 |
 // code length, 0 where a longer code starts (found then one bit at a time, as
-// the code is canonical; such codes are the rare symbols) or no code is. The
-// table stays small, so making one for every block costs little.
+// the code is canonical; such codes are the rare symbols) or no code is. Made
+// with the symbols' skips, a second table gives the fast walk's entry of each
+// index. The tables stay small, so making them for every block costs little.
 class HuffmanTable {
  public:
   static constexpr unsigned kTableBits = 12;
 
-  //! False for a code that assigns more codes than its lengths allow.
-  bool build(const std::uint8_t* lengths, std::size_t symbols) {
+  using Skips = std::array<std::uint16_t, std::size_t{1} << kTableBits>;
+
+  //! False for a code that assigns more codes than its lengths allow. With
+  //! `symbol_skips` (kLiteralSkips, kDistanceSkips), the skip table too.
+  bool build(const std::uint8_t* lengths, std::size_t symbols,
+             const std::uint16_t* symbol_skips = nullptr) {
     count_.fill(0);
     for (std::size_t s = 0; s < symbols; ++s)
       ++count_[lengths[s]];
@@ -105,6 +133,7 @@ class HuffmanTable {
       if (lengths[s] != 0) sorted_[offset[lengths[s]]++] = static_cast<std::uint16_t>(s);
     }
     entries_.fill(0);
+    if (symbol_skips != nullptr) skips_.fill(kSlow);
     unsigned code = 0;
     std::size_t index = 0;
     for (unsigned bits = 1; bits <= kTableBits; ++bits) {
@@ -113,6 +142,10 @@ class HuffmanTable {
         const auto entry = static_cast<std::uint16_t>(sorted_[index] << 4 | bits);
         for (std::size_t i = reversed; i < entries_.size(); i += std::size_t{1} << bits)
           entries_[i] = entry;
+        if (symbol_skips == nullptr) continue;
+        const auto skip = static_cast<std::uint16_t>(symbol_skips[sorted_[index]] + bits);
+        for (std::size_t i = reversed; i < skips_.size(); i += std::size_t{1} << bits)
+          skips_[i] = skip;
       }
       code <<= 1;
     }
@@ -126,8 +159,8 @@ class HuffmanTable {
     cursor.skip(entry & 15);
     return entry >> 4;
   }
-  //! The entry of the table's index `i` (its bits, lowest first).
-  std::uint16_t entry(std::size_t i) const noexcept { return entries_[i]; }
+  //! The skip entry of each index, when built with the symbols' skips.
+  const Skips& skips() const noexcept { return skips_; }
   //! The entry of the code the lowest of `bits` start with: symbol << 4 |
   //! length; 0 where they are no code.
   std::uint16_t lookup(std::uint64_t bits) const noexcept {
@@ -163,45 +196,10 @@ class HuffmanTable {
   std::array<unsigned, kMaxCodeBits + 1> count_{};
   std::array<std::uint16_t, kLitLenSymbols> sorted_{};
   std::array<std::uint16_t, std::size_t{1} << kTableBits> entries_{};
+  Skips skips_{};
 };
 
-// What the walk does with the code at each index of a Huffman table: the bits
-// it takes in all (its own and its extra bits), << 8 | its kind.
-enum SkipKind : std::uint16_t { kSlow = 0, kLiteral = 1, kMatch = 2, kEnd = 3 };
-using SkipTable = std::array<std::uint16_t, std::size_t{1} << HuffmanTable::kTableBits>;
 constexpr std::uint64_t kTableMask = (std::uint64_t{1} << HuffmanTable::kTableBits) - 1;
-
-std::uint16_t skip_entry(unsigned bits, SkipKind kind) {
-  return static_cast<std::uint16_t>(kind << 8 | bits);
-}
-
-// A code longer than the table, or a symbol no stream may hold, is left to
-// the symbol-by-symbol reading (kSlow), which checks it.
-void fill_literal_skips(const HuffmanTable& literals, SkipTable& skips) {
-  for (std::size_t i = 0; i < skips.size(); ++i) {
-    const std::uint16_t entry = literals.entry(i);
-    const unsigned symbol = entry >> 4, bits = entry & 15;
-    if (entry == 0 || symbol >= 257 + kLengthExtraBits.size()) {
-      skips[i] = skip_entry(0, kSlow);
-    } else if (symbol < 256) {
-      skips[i] = skip_entry(bits, kLiteral);
-    } else if (symbol == 256) {
-      skips[i] = skip_entry(bits, kEnd);
-    } else {
-      skips[i] = skip_entry(bits + kLengthExtraBits[symbol - 257], kMatch);
-    }
-  }
-}
-
-void fill_distance_skips(const HuffmanTable& distances, SkipTable& skips) {
-  for (std::size_t i = 0; i < skips.size(); ++i) {
-    const std::uint16_t entry = distances.entry(i);
-    const unsigned symbol = entry >> 4, bits = entry & 15;
-    skips[i] = entry == 0 || symbol >= kDistanceExtraBits.size()
-                   ? skip_entry(0, kSlow)
-                   : skip_entry(bits + kDistanceExtraBits[symbol], kMatch);
-  }
-}
 
 // One symbol with every check, from anywhere in the stream (past its end the
 // cursor gives zeros, and the caller sees the overrun): 1 after the end code,
@@ -232,7 +230,8 @@ int skip_symbol(BitCursor& cursor, const HuffmanTable& literals, const HuffmanTa
 // After a refill the buffer holds at least 56 bits: three literals of the
 // tables (12 bits at most each), or a length and its distance with their
 // extra bits (12 + 5 + 12 + 13).
-bool skip_fast(BitCursor& cursor, const SkipTable& literals, const SkipTable& distances) {
+bool skip_fast(BitCursor& cursor, const HuffmanTable::Skips& literals,
+               const HuffmanTable::Skips& distances) {
   if (cursor.size() < 8) return false;
   const unsigned char* const data = cursor.data();
   const unsigned char* const last_load = data + cursor.size() - 8;
@@ -289,11 +288,8 @@ bool skip_fast(BitCursor& cursor, const SkipTable& literals, const SkipTable& di
 // Symbols of a Huffman block up to its end code; false on a bad code.
 bool skip_huffman_data(BitCursor& cursor, const HuffmanTable& literals,
                        const HuffmanTable& distances) {
-  SkipTable literal_skips, distance_skips;
-  fill_literal_skips(literals, literal_skips);
-  fill_distance_skips(distances, distance_skips);
   for (;;) {
-    if (skip_fast(cursor, literal_skips, distance_skips)) return true;
+    if (skip_fast(cursor, literals.skips(), distances.skips())) return true;
     if (cursor.overrun()) return false;
     const int symbol = skip_symbol(cursor, literals, distances);
     if (symbol < 0) return false;
@@ -307,8 +303,8 @@ bool build_fixed_codes(HuffmanTable& literals, HuffmanTable& distances) {
     lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
   std::array<std::uint8_t, kDistanceSymbols> distance_lengths{};
   distance_lengths.fill(5);
-  return literals.build(lengths.data(), lengths.size()) &&
-         distances.build(distance_lengths.data(), distance_lengths.size());
+  return literals.build(lengths.data(), lengths.size(), kLiteralSkips.data()) &&
+         distances.build(distance_lengths.data(), distance_lengths.size(), kDistanceSkips.data());
 }
 
 bool read_dynamic_codes(BitCursor& cursor, HuffmanTable& literals, HuffmanTable& distances) {
@@ -348,8 +344,8 @@ bool read_dynamic_codes(BitCursor& cursor, HuffmanTable& literals, HuffmanTable&
       lengths[i++] = value;
   }
   if (lengths[256] == 0) return false;  // a block needs its end code
-  return literals.build(lengths.data(), literal_count) &&
-         distances.build(lengths.data() + literal_count, distance_count);
+  return literals.build(lengths.data(), literal_count, kLiteralSkips.data()) &&
+         distances.build(lengths.data() + literal_count, distance_count, kDistanceSkips.data());
 }
 
 }  // namespace
