@@ -1,7 +1,10 @@
 // Module 1 at scale: reads an operator's three workbooks, values the inventory
 // and writes the valued workbook, timing each phase and the process's peak
-// memory. The writing is timed in the valued workbook's look and plain, side
-// by side, to show what the look costs.
+// memory. The writing is timed as module 1 writes: each valued sheet written
+// on its own (write_sheet, in sheet order here, where the run writes each as
+// its chain values it), then the workbook assembled from them in memory and
+// saved; in the valued workbook's look and plain, side by side, to show what
+// the look costs.
 //
 //   module1_bench medir DIR BRA0 LISTAS INVENTARIO   measure on DIR's files
 //   module1_bench generar DIR [FILAS]                 write an own inventory
@@ -32,6 +35,7 @@
 #include "valuation/valuation.hpp"
 #include "valuation/valued_workbook_look.hpp"
 #include "xlsx/reader.hpp"
+#include "xlsx/temporary_file.hpp"
 #include "xlsx/writer.hpp"
 
 namespace {
@@ -247,8 +251,19 @@ int measure(const fs::path& dir, const std::string& bra0_file, const std::string
   // The valued workbook as the action writes it (its look and properties) and
   // plain, in turns, so that both meet the same machine: the best time of each,
   // and the processor time of all threads (less swayed by other work).
-  const brae::xlsx::WriteOptions styled = brae::valuation::valued_workbook_options(
-      valued, brae::reference::identify_file(dir / inventory_file), inputs, catalogues.identity);
+  const brae::xlsx::WriteOptions styled = brae::valuation::valued_file_options(
+      brae::reference::identify_file(dir / inventory_file), inputs, catalogues.identity);
+  const auto write_as_module1 = [&](const brae::xlsx::WriteOptions& options, bool looks,
+                                    const fs::path& path) {
+    std::vector<brae::xlsx::WrittenSheet> sheets;
+    for (std::size_t s = 0; s < valued.size(); ++s) {
+      const std::string& name = valued.sheet_names()[s];
+      const brae::xlsx::SheetLook look = brae::valuation::valued_sheet_look(name, valued.at(s));
+      sheets.push_back(
+          brae::xlsx::write_sheet(name, valued.at(s), looks ? &look : nullptr, options));
+    }
+    brae::xlsx::write_file_atomically(path, brae::xlsx::write_workbook(std::move(sheets), options));
+  };
   const auto timed = [](auto&& write, double& best, double& processor) {
     const double processor_start = processor_seconds();
     const auto start = Clock::now();
@@ -259,10 +274,8 @@ int measure(const fs::path& dir, const std::string& bra0_file, const std::string
   double write_s = std::numeric_limits<double>::infinity(), plain_s = write_s;
   double write_cpu = 0, plain_cpu = 0;
   for (int round = 0; round < kWriteRounds; ++round) {
-    timed([&] { brae::xlsx::write_workbook_file(valued, dir / "valorado_sencillo.xlsx"); }, plain_s,
-          plain_cpu);
-    timed([&] { brae::xlsx::write_workbook_file(valued, dir / "valorado.xlsx", styled); }, write_s,
-          write_cpu);
+    timed([&] { write_as_module1({}, false, dir / "valorado_sencillo.xlsx"); }, plain_s, plain_cpu);
+    timed([&] { write_as_module1(styled, true, dir / "valorado.xlsx"); }, write_s, write_cpu);
   }
   fs::remove(dir / "valorado_sencillo.xlsx");
   const double total = read_s + value_s + write_s;
@@ -278,6 +291,8 @@ int measure(const fs::path& dir, const std::string& bra0_file, const std::string
       write_s, plain_s, kWriteRounds);
   std::printf("  con / sin aspecto: %.3f en tiempo, %.3f en procesador (objetivo <= 1.10)\n",
               write_s / plain_s, write_cpu / plain_cpu);
+  std::printf("  procesador por escritura: %.2f s con su aspecto, %.2f s sin aspecto (media)\n",
+              write_cpu / kWriteRounds, plain_cpu / kWriteRounds);
   std::printf("total:      %7.2f s\n", total);
   std::printf("tablas en memoria: inventario %.0f MiB, BRA0 %.0f MiB, valorado %.0f MiB\n",
               table_mib(inventory), table_mib(*inputs.bra0), table_mib(valued));
