@@ -232,7 +232,9 @@ int skip_symbol(BitCursor& cursor, const HuffmanTable& literals, const HuffmanTa
 // extra bits (12 + 5 + 12 + 13).
 bool skip_fast(BitCursor& cursor, const HuffmanTable::Skips& literals,
                const HuffmanTable::Skips& distances) {
-  if (cursor.size() < 8) return false;
+  // The cursor may already be past the end (a damaged header), checked here
+  // before any pointer is made from it.
+  if (cursor.size() < 8 || cursor.position() / 8 > cursor.size() - 8) return false;
   const unsigned char* const data = cursor.data();
   const unsigned char* const last_load = data + cursor.size() - 8;
   const unsigned char* in = data + cursor.position() / 8;
@@ -243,14 +245,11 @@ bool skip_fast(BitCursor& cursor, const HuffmanTable::Skips& literals,
     in += (63 - held) >> 3;
     held |= 56;
   };
-  const auto position = [&](unsigned unskipped) {
-    return static_cast<std::uint64_t>(in - data) * 8 - held - unskipped;
-  };
+  const auto position = [&] { return static_cast<std::uint64_t>(in - data) * 8 - held; };
   const auto take = [&](unsigned bits) {
     buffer >>= bits;
     held -= bits;
   };
-  if (in > last_load) return false;
   refill();
   take(static_cast<unsigned>(cursor.position() % 8));
   while (in <= last_load) {
@@ -271,17 +270,17 @@ bool skip_fast(BitCursor& cursor, const HuffmanTable::Skips& literals,
       const unsigned length_bits = entry & 255;
       const std::uint16_t distance = distances[(buffer >> length_bits) & kTableMask];
       if ((distance >> 8) != kMatch) {
-        cursor.seek(position(0));
+        cursor.seek(position());
         return false;
       }
       take(length_bits + (distance & 255));
       continue;
     }
     if (kind == kEnd) take(entry & 255);
-    cursor.seek(position(0));
+    cursor.seek(position());
     return kind == kEnd;
   }
-  cursor.seek(position(0));
+  cursor.seek(position());
   return false;
 }
 
