@@ -12,4 +12,11 @@ bool FreedMemory::note_dropped(std::size_t bytes) noexcept {
   }
 }
 
+std::size_t cell_bytes(const Workbook& workbook) noexcept {
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < workbook.size(); ++i)
+    bytes += cell_bytes(workbook.at(i));
+  return bytes;
+}
+
 }  // namespace brae::valuation

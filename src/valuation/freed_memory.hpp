@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "table/table.hpp"
+#include "table/workbook.hpp"
 
 namespace brae::valuation {
 
@@ -37,5 +38,7 @@ class FreedMemory {
 inline std::size_t cell_bytes(const Table& table) noexcept {
   return table.rows() * table.width() * sizeof(Cell);
 }
+//! The same for every sheet of a workbook.
+std::size_t cell_bytes(const Workbook& workbook) noexcept;
 
 }  // namespace brae::valuation

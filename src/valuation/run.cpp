@@ -236,10 +236,14 @@ void run(InputSheets& dfs, const ReferenceInputs& inputs, const reference::Catal
                                                   dfs.workbook().file_name()));
   }
   ln_fr7.reset();
+  // Reading the inventory freed about as much memory as its sheets hold, in
+  // the heaps of the threads that read it; given back before the sheets are
+  // valued when that is worth it.
+  FreedMemory freed;
+  if (freed.note_dropped(cell_bytes(dfs.workbook()))) give_back_freed_memory();
   // The chains share this thread and the threads the process's budget can
   // lend: each takes the next chain left, so with none to be had they are all
   // valued here, one after the other.
-  FreedMemory freed;
   detail::parallel_tasks_up_to(chains.size(), chains.size(), [&](std::size_t i) {
     value_chain(dfs, chains[i], states[i]->state, states[i]->out, take, freed);
   });

@@ -1,6 +1,6 @@
 // When the memory of dropped tables is worth giving back: once the tables noted
 // since the last time reach the amount, counting then from zero, and exactly
-// as often when threads note at once.
+// as often when threads note at once; what a table's or workbook's cells hold.
 #include "valuation/freed_memory.hpp"
 
 #include <gtest/gtest.h>
@@ -59,6 +59,12 @@ TEST(FreedMemory, CellBytesCountEveryCellOfTheTable) {
   for (int row = 0; row < 5; ++row)
     table.add_row({Cell(row), Cell("un texto más largo que catorce"), Cell()});
   EXPECT_EQ(cell_bytes(table), 5u * 3u * sizeof(Cell));
+  Workbook workbook;
+  EXPECT_EQ(cell_bytes(workbook), 0u);
+  workbook.add("hoja", table);
+  workbook.add("otra", Table("otra", {"x"}));
+  workbook.add("tercera", table.filter(Mask{1, 0, 1, 0, 0}));
+  EXPECT_EQ(cell_bytes(workbook), (5u + 2u) * 3u * sizeof(Cell));
 }
 
 }  // namespace
