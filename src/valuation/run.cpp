@@ -21,6 +21,7 @@
 #include "table/error.hpp"
 #include "table/parallel.hpp"
 #include "valuation/added_columns.hpp"
+#include "valuation/freed_memory.hpp"
 #include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/valuation.hpp"
@@ -82,10 +83,15 @@ class InputSheets {
   Table pass_on(std::string_view sheet) {
     return owned_ ? std::move(owned_->sheet(sheet)) : dfs_.sheet(sheet);
   }
-  //! Drops a sheet whose rule has run. Sheets are dropped one per thread at
-  //! once: each is its own table, and the workbook's list of sheets stays.
-  void release(std::string_view sheet) {
-    if (owned_) owned_->sheet(sheet) = Table();
+  //! Drops a sheet whose rule has run, and says how much memory that freed.
+  //! Sheets are dropped one per thread at once: each is its own table, and the
+  //! workbook's list of sheets stays.
+  std::size_t release(std::string_view sheet) {
+    if (!owned_) return 0;
+    Table& table = owned_->sheet(sheet);
+    const std::size_t bytes = cell_bytes(table);
+    table = Table();
+    return bytes;
   }
 
  private:
@@ -105,8 +111,10 @@ struct SheetWork {
   std::exception_ptr hand_on_error;
 };
 
-// The sheet's valued table; none when it has no rows to value.
-std::optional<Table> value_sheet(InputSheets& dfs, SheetWork& work, RunState& state) {
+// The sheet's valued table; none when it has no rows to value. `dropped` grows
+// by the memory of the input sheet when it is dropped.
+std::optional<Table> value_sheet(InputSheets& dfs, SheetWork& work, RunState& state,
+                                 std::size_t& dropped) {
   if (work.passed_through) return dfs.pass_on(work.sheet);
   say(work.lines, "Hoja a procesar -----> " + work.sheet);
   const Table& table = dfs.sheet(work.sheet);
@@ -116,11 +124,11 @@ std::optional<Table> value_sheet(InputSheets& dfs, SheetWork& work, RunState& st
   const SheetRule rule = rule_of(work.sheet);
   if (count == table.rows()) {  // every row is valued: no filtered copy needed
     Table result = rule(table, state);
-    dfs.release(work.sheet);
+    dropped += dfs.release(work.sheet);
     return result;
   }
   Table rows = table.filter(valued);
-  dfs.release(work.sheet);
+  dropped += dfs.release(work.sheet);
   rows.set_name(work.sheet);
   return rule(rows, state);
 }
@@ -139,28 +147,30 @@ void give_back_freed_memory() noexcept {
 // processed, as in a run sheet by sheet. Each valued sheet is handed on as soon
 // as it is made, so that it need not be held until the run ends.
 void value_chain(InputSheets& dfs, const std::vector<SheetWork*>& chain, RunState& state,
-                 std::ostream& out, const ValuedSheetSink& take) {
+                 std::ostream& out, const ValuedSheetSink& take, FreedMemory& freed) {
   for (SheetWork* work : chain) {
     out.rdbuf(work->lines.rdbuf());
     std::optional<Table> valued;
+    std::size_t dropped = 0;
     try {
-      valued = value_sheet(dfs, *work, state);
+      valued = value_sheet(dfs, *work, state, dropped);
     } catch (...) {
       work->error = std::current_exception();
       return;
     }
     if (!valued) continue;
+    dropped += cell_bytes(*valued);
     try {
       take(work->place, work->sheet, std::move(*valued));
     } catch (...) {
       work->hand_on_error = std::current_exception();
     }
     // The sheet's tables are freed, but the allocator keeps most of their pages
-    // for the thread that used them; given back now, the sheets valued at the
-    // same time on other threads can have them, and the run's peak stays near
-    // what it holds.
+    // for the thread that used them; given back once they amount to enough,
+    // the sheets valued at the same time on other threads can have them, and
+    // the run's peak stays near what it holds.
     valued.reset();
-    give_back_freed_memory();
+    if (freed.note_dropped(dropped)) give_back_freed_memory();
   }
 }
 
@@ -226,11 +236,16 @@ void run(InputSheets& dfs, const ReferenceInputs& inputs, const reference::Catal
                                                   dfs.workbook().file_name()));
   }
   ln_fr7.reset();
+  // Reading the inventory freed about as much memory as its sheets hold, in
+  // the heaps of the threads that read it; given back before the sheets are
+  // valued when that is worth it.
+  FreedMemory freed;
+  if (freed.note_dropped(cell_bytes(dfs.workbook()))) give_back_freed_memory();
   // The chains share this thread and the threads the process's budget can
   // lend: each takes the next chain left, so with none to be had they are all
   // valued here, one after the other.
   detail::parallel_tasks_up_to(chains.size(), chains.size(), [&](std::size_t i) {
-    value_chain(dfs, chains[i], states[i]->state, states[i]->out, take);
+    value_chain(dfs, chains[i], states[i]->state, states[i]->out, take, freed);
   });
 
   for (const auto& work : works) {
