@@ -56,7 +56,12 @@ bool read_sheets_at_once(const std::vector<std::uint64_t>& sizes,
   for (std::size_t t = extra.count(); t > 0; --t) {
     // A thread the system refuses leaves its share to the others.
     try {
-      threads.emplace_back(work);
+      // A thread with no sheet left to start hands its place back at once, for
+      // the rows of a large sheet still being read (row_chunks.hpp).
+      threads.emplace_back([&] {
+        work();
+        extra.give_back_one();
+      });
     } catch (const std::system_error&) {
       extra.give_back_one();
     }

@@ -60,8 +60,15 @@ bool append_decoded(std::string_view raw, std::string& out) {
   }
 }
 
-SheetScanner::SheetScanner(ReadAhead& input, ScanFailure fail)
+SheetScanner::SheetScanner(ScanInput& input, ScanFailure fail)
     : input_(input), fail_(std::move(fail)), buffer_(first_buffer_size(input.size_hint())) {}
+
+SheetScanner::SheetScanner(ScanInput& input, ScanFailure fail, std::vector<std::uint64_t> open_tags)
+    : SheetScanner(input, std::move(fail)) {
+  open_tags_ = std::move(open_tags);
+  root_seen_ = true;
+  started_ = true;  // not the start of the part: no encoding mark to look for
+}
 
 void SheetScanner::fail(const std::string& problem) const {
   fail_(problem);
@@ -69,7 +76,7 @@ void SheetScanner::fail(const std::string& problem) const {
 }
 
 bool SheetScanner::refill() {
-  if (at_end_) return false;
+  if (exhausted_) return false;
   if (pos_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
@@ -84,7 +91,8 @@ bool SheetScanner::refill() {
   }
   const std::size_t got = input_.read(buffer_.data() + end_, buffer_.size() - end_);
   if (got == 0) {
-    at_end_ = true;
+    exhausted_ = true;
+    at_end_ = !input_.paused();
     return false;
   }
   end_ += got;

@@ -10,6 +10,12 @@
 //
 // Handler: start(local_name, attributes, self_closing), end(local_name),
 // collecting() (true while text is wanted) and text() (the string it goes to).
+//
+// A scan can pause: when its input has nothing more for now but is not at the
+// end of the part, run() returns false, and a later run() goes on where it
+// stopped, as if the bytes had come in one piece. A scanner can also start in
+// the middle of a part, between two rows, from the open elements of a scan
+// paused there (the rows of one sheet scanned on several threads).
 #pragma once
 
 #include <cstdint>
@@ -67,16 +73,52 @@ bool for_each_attribute(std::string_view text, F&& f) {
   }
 }
 
+//! Where a scanner takes its bytes from.
+class ScanInput {
+ public:
+  virtual ~ScanInput() = default;
+  //! Fills up to `capacity` bytes; 0 when there is nothing more (for now, when
+  //! paused() then says true).
+  virtual std::size_t read(char* out, std::size_t capacity) = 0;
+  //! After read() gave 0: true when more of the part may come later.
+  virtual bool paused() const { return false; }
+  //! The bytes this input is expected to give, to size the scanner's window.
+  virtual std::uint64_t size_hint() const = 0;
+};
+
+//! A ScanInput reading a part as its ReadAhead inflates it.
+class InflatedInput final : public ScanInput {
+ public:
+  explicit InflatedInput(ReadAhead& inflated) : inflated_(inflated) {}
+  std::size_t read(char* out, std::size_t capacity) override {
+    return inflated_.read(out, capacity);
+  }
+  std::uint64_t size_hint() const override { return inflated_.size_hint(); }
+
+ private:
+  ReadAhead& inflated_;
+};
+
 class SheetScanner {
  public:
   //! "input" must remain live while this scanner is in use. The scanner owns
   //! its buffer and its copy of `fail`, which reports a fault by throwing.
-  SheetScanner(ReadAhead& input, ScanFailure fail);
+  SheetScanner(ScanInput& input, ScanFailure fail);
+  //! A scan starting in the middle of a part, with `open_tags` open (those of
+  //! another scan paused there).
+  SheetScanner(ScanInput& input, ScanFailure fail, std::vector<std::uint64_t> open_tags);
 
-  //! Scans the whole part, calling `handler` as it goes; `handler` is used
-  //! only during the call.
+  //! Scans the part, calling `handler` as it goes; `handler` is used only
+  //! during the call. True at the end of the part, false when the input
+  //! paused (call again to go on).
   template <typename Handler>
-  void run(Handler& handler);
+  bool run(Handler& handler);
+
+  //! After a pause: true when every byte given was taken (no tag or text
+  //! left unfinished).
+  bool paused_between_tokens() const noexcept { return pos_ == end_; }
+  //! The elements open where the scan is.
+  const std::vector<std::uint64_t>& open_tags() const noexcept { return open_tags_; }
 
  private:
   template <typename Handler>
@@ -94,20 +136,27 @@ class SheetScanner {
     return h;
   }
 
-  ReadAhead& input_;
+  ScanInput& input_;
   ScanFailure fail_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  bool at_end_ = false;
+  bool started_ = false;
+  bool exhausted_ = false;  // the input has nothing more for now
+  bool at_end_ = false;     // nor ever: the end of the part
   std::vector<std::uint64_t> open_tags_;
   bool root_seen_ = false;
 };
 
 template <typename Handler>
-void SheetScanner::run(Handler& handler) {
-  refill();
-  check_encoding();
+bool SheetScanner::run(Handler& handler) {
+  if (!started_) {
+    started_ = true;
+    refill();
+    check_encoding();
+  } else if (!at_end_) {
+    exhausted_ = false;
+  }
   for (;;) {
     const char* data = buffer_.data();
     // The text up to the next tag. Collected texts are short values: a plain
@@ -126,17 +175,21 @@ void SheetScanner::run(Handler& handler) {
     }
     if (next == end_) {
       if (collecting || open_tags_.empty()) {
-        if (at_end_) {
+        if (exhausted_) {
+          if (!at_end_) return false;
           if (!open_tags_.empty()) fail("el XML termina antes de cerrar sus elementos");
           outside_text(data + pos_, end_ - pos_);
           if (!root_seen_) fail("no contiene ningún elemento XML");
-          return;
+          return true;
         }
         refill();
         continue;
       }
       pos_ = end_;  // text nobody collects
-      if (at_end_) fail("el XML termina antes de cerrar sus elementos");
+      if (exhausted_) {
+        if (!at_end_) return false;
+        fail("el XML termina antes de cerrar sus elementos");
+      }
       refill();
       continue;
     }
@@ -153,13 +206,15 @@ void SheetScanner::run(Handler& handler) {
       }
       pos_ = next;
     }
-    if (end_ - pos_ < 12 && !at_end_) {
+    if (end_ - pos_ < 12 && !exhausted_) {
       refill();
       continue;
     }
     const char kind = pos_ + 1 < end_ ? data[pos_ + 1] : '\0';
     if (kind == '!' || kind == '?') {
       std::string_view rest(data + pos_, end_ - pos_);
+      // Too few bytes, for now, to tell the declaration from its start.
+      if (rest.size() < 9 && !at_end_) return false;
       std::string_view close;
       std::size_t body = 0;
       bool cdata = false;
@@ -180,7 +235,10 @@ void SheetScanner::run(Handler& handler) {
       }
       const auto found = rest.find(close, body);
       if (found == std::string_view::npos) {
-        if (at_end_) fail("el XML termina dentro de un comentario o sección");
+        if (exhausted_) {
+          if (!at_end_) return false;
+          fail("el XML termina dentro de un comentario o sección");
+        }
         refill();
         continue;
       }
@@ -207,7 +265,10 @@ void SheetScanner::run(Handler& handler) {
       }
     }
     if (gt == end_) {
-      if (at_end_) fail("el XML termina dentro de una etiqueta");
+      if (exhausted_) {
+        if (!at_end_) return false;
+        fail("el XML termina dentro de una etiqueta");
+      }
       refill();
       continue;
     }
