@@ -21,10 +21,11 @@
 namespace brae::xlsx {
 namespace {
 
-// A chunk of 4 MiB holds about 9,000 rows of an inventory sheet and takes a
-// hundredth of a second to scan: enough to repay handing it to a thread.
+// A chunk of 1 MiB holds about 2,000 rows of an inventory sheet and takes
+// 2 ms to scan: enough to repay handing it to a thread, and few of them are
+// held at once.
 std::atomic<std::uint64_t> chunks_from_bytes{32ull << 20};
-std::atomic<std::size_t> chunk_bytes{4u << 20};
+std::atomic<std::size_t> chunk_bytes{1u << 20};
 std::atomic<std::uint64_t> chunks_taken_in{0};
 // Scanning keeps up with the inflater with about three threads besides the
 // sheet's own, which cuts the chunks and takes them in.
@@ -247,7 +248,7 @@ void ChunkedScan::run() {
     }
     // Chunks are cut ahead only for threads that scan them: without any, the
     // sheet's thread scans one while the next is cut.
-    if (cutting && chunks_.size() < std::min(kRowChunksAhead, 2 + 2 * helpers_.size())) {
+    if (cutting && chunks_.size() < std::min(kRowChunksAhead, 2 + helpers_.size())) {
       lock.unlock();
       auto chunk = std::make_unique<Chunk>();
       if (!spare_bytes_.empty()) {

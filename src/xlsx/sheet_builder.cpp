@@ -1,9 +1,12 @@
 // The worksheet builder's rules for rows and cells.
 #include "xlsx/sheet_builder.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <mutex>
 
 #include "table/error.hpp"
+#include "table/parallel.hpp"
 #include "xlsx/cell_text.hpp"
 #include "xlsx/excel_dates.hpp"
 #include "xlsx/limits.hpp"
@@ -32,6 +35,55 @@ std::uint32_t parse_count(std::string_view text, bool& ok) {
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   ok = ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
   return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value);
+}
+
+// Kinds of cells in a column, which decide whether its whole numbers stay whole.
+struct KindCounts {
+  std::size_t wholes = 0;
+  std::size_t texts = 0;
+};
+
+// Moves cells of rows [begin, end) of the buffer (row 0 the header) into the
+// column, counting their kinds.
+KindCounts move_cells(ColumnBuffer& buffer, std::size_t begin, std::size_t end, Column& column) {
+  KindCounts counts;
+  for (std::size_t row = begin; row < end; ++row) {
+    Cell& cell = buffer.at(row);
+    counts.wholes += cell.is_int();
+    counts.texts += cell.is_text();
+    column[row - 1] = std::move(cell);
+  }
+  return counts;
+}
+
+// The table's column of `rows` rows from a column's buffer (whose row 0 is the
+// header), which it frees. The rows of a long column are moved on a few threads
+// at once, one column at a time, so the sheet is held twice for one column at
+// most, as when they are moved on one.
+Column table_column(ColumnBuffer& buffer, std::size_t rows) {
+  Column column(rows);
+  const std::size_t end = std::min(buffer.size(), rows + 1);
+  KindCounts counts;
+  std::mutex counts_mutex;
+  if (end > 1) {
+    detail::parallel_for(end - 1, detail::kParallelGrain, [&](std::size_t begin, std::size_t stop) {
+      const KindCounts slice = move_cells(buffer, begin + 1, stop + 1, column);
+      std::lock_guard<std::mutex> lock(counts_mutex);
+      counts.wholes += slice.wholes;
+      counts.texts += slice.texts;
+    });
+  }
+  buffer.drain(buffer.size(), [](std::size_t, Cell) {});  // frees it
+  // A column of numbers only that has an empty cell or a fraction holds fractions.
+  if (counts.texts == 0 && counts.wholes > 0 && counts.wholes != rows) {
+    detail::parallel_for(rows, detail::kParallelGrain, [&](std::size_t begin, std::size_t stop) {
+      for (std::size_t r = begin; r < stop; ++r) {
+        Cell& cell = column[r];
+        if (cell.is_int()) cell = Cell::fraction(static_cast<double>(cell.as_int()));
+      }
+    });
+  }
+  return column;
 }
 
 }  // namespace
@@ -304,32 +356,7 @@ Table SheetBuilder::build() {
   const std::vector<std::string> read_names = names;
   names = unique_column_names(std::move(names));
   for (std::uint32_t c = 0; c < width_; ++c) {
-    Column column(rows);
-    std::size_t wholes = 0, fractions = 0, texts = 0;
-    columns_[c].drain(1, [&](std::size_t row, Cell cell) {
-      if (row > rows) return;
-      switch (cell.kind()) {
-        case Kind::Int:
-          ++wholes;
-          break;
-        case Kind::Float:
-          ++fractions;
-          break;
-        case Kind::Text:
-          ++texts;
-          break;
-        case Kind::Empty:
-          break;
-      }
-      column[row - 1] = std::move(cell);
-    });
-    // A column of numbers only that has an empty cell or a fraction holds fractions.
-    if (texts == 0 && wholes > 0 && wholes != rows) {
-      for (Cell& cell : column) {
-        if (cell.is_int()) cell = Cell::fraction(static_cast<double>(cell.as_int()));
-      }
-    }
-    table.set(names[c], std::move(column));
+    table.set(names[c], table_column(columns_[c], rows));
     // A repeated number takes a suffix and so becomes a text.
     if (number_names[c] && names[c] == read_names[c]) table.set_name_is_number(c, true);
   }
