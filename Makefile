@@ -71,13 +71,13 @@ test-asan: deps-test
 		ctest --output-on-failure -j $(JOBS) -E '^(browser|package)$$'
 
 # The robustness suite's server tests (eight clients at once, faults, slow clients) and the
-# reader's sheets read at once under ThreadSanitizer, in a tree of their own that builds only
+# reader's sheets, and the rows of one sheet, read at once under ThreadSanitizer, in a tree of their own that builds only
 # those suites.
 TSAN_RUN := TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/robustness/tsan.supp"
 test-tsan: deps-test
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAE_TSAN=ON -DBRAE_TESTS=ON $(CORPUS_FLAG) > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target robustness_tests xlsx_tests
-	@cd $(TSAN_BUILD) && $(TSAN_RUN) ./tests/xlsx_tests --gtest_filter='ParallelReading.*:HostileFiles.*'
+	@cd $(TSAN_BUILD) && $(TSAN_RUN) ./tests/xlsx_tests --gtest_filter='ParallelReading.*:HostileFiles.*:RowChunks.*'
 	@cd $(TSAN_BUILD) && $(TSAN_RUN) ./tests/robustness_tests --gtest_filter='ConcurrentUse.*:Faults*:SlowClients.*'
 
 # The fuzz targets, built with clang, libFuzzer, ASan and UBSan in their own tree.
