@@ -36,6 +36,11 @@ constexpr std::size_t kMostHelpers = 3;
 constexpr std::size_t kMostGrowth = 16;
 constexpr std::size_t kMostGrowthBytes = 1u << 20;
 constexpr std::string_view kRowEnd = "</row>";
+// A cell of an inventory sheet takes about 20 bytes of XML.
+constexpr std::size_t kXmlBytesPerCell = 16;
+// The window of a chunk's scanner: a chunk is in memory already, and a small
+// window is not worth keeping for the next.
+constexpr std::size_t kChunkWindowBytes = 64u << 10;
 
 // Thrown by a scan ahead that cannot go on: the chunk is left to the sheet's scanner.
 struct Abandoned {};
@@ -51,6 +56,7 @@ struct Chunk {
   SheetBuilder::Position end;
   std::uint32_t first_row = 0;
   std::vector<SheetBuilder::SetAside> aside;
+  std::string aside_texts;
 };
 
 // The bytes of one chunk, then a pause (or the end of the part, for the last).
@@ -64,7 +70,9 @@ class ChunkInput final : public ScanInput {
     return n;
   }
   bool paused() const override { return !chunk_.last; }
-  std::uint64_t size_hint() const override { return chunk_.bytes.size(); }
+  std::uint64_t size_hint() const override {
+    return std::min<std::uint64_t>(chunk_.bytes.size(), kChunkWindowBytes);
+  }
 
  private:
   const Chunk& chunk_;
@@ -181,7 +189,8 @@ class ChunkedScan {
         sources_(sources),
         input_(inflated),
         scanner_(input_, fail),
-        cutter_(inflated, chunk_bytes.load()) {}
+        cutter_(inflated, chunk_bytes.load()),
+        chunk_bytes_(chunk_bytes.load()) {}
   ChunkedScan(const ChunkedScan&) = delete;
   ChunkedScan& operator=(const ChunkedScan&) = delete;
   ~ChunkedScan() { stop_helpers(); }
@@ -203,6 +212,7 @@ class ChunkedScan {
   SheetInput input_;
   SheetScanner scanner_;
   RowCutter cutter_;
+  const std::size_t chunk_bytes_;
   // Where every chunk after the first starts.
   std::vector<std::uint64_t> open_tags_;
   SheetBuilder::Position start_;
@@ -215,6 +225,7 @@ class ChunkedScan {
   std::vector<std::thread> helpers_;
   std::vector<std::vector<char>> spare_bytes_;
   std::vector<std::vector<SheetBuilder::SetAside>> spare_aside_;
+  std::vector<std::string> spare_texts_;
 };
 
 void ChunkedScan::run() {
@@ -236,13 +247,15 @@ void ChunkedScan::run() {
       Chunk& front = *chunks_.front();
       lock.unlock();
       if (!fits(front)) return go_on_alone();
-      builder_.take_in(front.aside);
+      builder_.take_in(front.aside, front.aside_texts);
       chunks_taken_in.fetch_add(1, std::memory_order_relaxed);
       if (front.last) return;
       builder_.move_to(front.end);
       lock.lock();
       spare_bytes_.push_back(std::move(front.bytes));
       spare_aside_.push_back(std::move(front.aside));
+      spare_texts_.push_back(std::move(front.aside_texts));
+      spare_texts_.back().clear();
       chunks_.pop_front();
       continue;
     }
@@ -255,9 +268,16 @@ void ChunkedScan::run() {
         chunk->bytes = std::move(spare_bytes_.back());
         spare_bytes_.pop_back();
       }
+      // The memory of a chunk's cells is taken here, not on the thread that
+      // scans it, so that it goes back where the sheet's other memory does.
       if (!spare_aside_.empty()) {
         chunk->aside = std::move(spare_aside_.back());
         spare_aside_.pop_back();
+        chunk->aside_texts = std::move(spare_texts_.back());
+        spare_texts_.pop_back();
+      } else {
+        chunk->aside.reserve(chunk_bytes_ / kXmlBytesPerCell);
+        chunk->aside_texts.reserve(chunk_bytes_ / 4);
       }
       const bool cut = cutter_.next(chunk->bytes, chunk->last);
       lock.lock();
@@ -312,7 +332,7 @@ void ChunkedScan::scan_ahead(Chunk& chunk) const {
   try {
     ChunkInput input(chunk);
     SheetBuilder ahead(sheet_, sources_, abandon, abandon);
-    ahead.set_aside(chunk.aside, start_);
+    ahead.set_aside(chunk.aside, chunk.aside_texts, start_);
     SheetScanner scanner(input, abandon, open_tags_);
     const bool ended = scanner.run(ahead);
     chunk.usable = ended == chunk.last;
@@ -324,6 +344,7 @@ void ChunkedScan::scan_ahead(Chunk& chunk) const {
     // Any fault, even of memory, is the sheet's scanner's to meet, in its turn.
     chunk.usable = false;
     chunk.aside.clear();
+    chunk.aside_texts.clear();
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <mutex>
 
 #include "table/error.hpp"
@@ -181,11 +182,15 @@ SheetBuilder::Presence SheetBuilder::text_value(std::string_view text, Cell& out
 }
 
 Cell SheetBuilder::make_text(std::string_view text) {
-  if (aside_ != nullptr) {
-    counted_text_ = true;  // counted when taken in
-  } else if (!sources_.budget.take_text(text.size())) {
-    refuse(here_in_sheet());
+  if (aside_ != nullptr && Cell::text_heap_bytes(text.size()) != 0) {
+    const auto at = static_cast<long long>(aside_texts_->size());
+    const auto length = static_cast<std::uint32_t>(text.size());
+    aside_texts_->append(reinterpret_cast<const char*>(&length), sizeof length);
+    aside_texts_->append(text);
+    stored_text_ = true;
+    return Cell(at);
   }
+  if (aside_ == nullptr && !sources_.budget.take_text(text.size())) refuse(here_in_sheet());
   return Cell::text(text);
 }
 
@@ -259,7 +264,7 @@ SheetBuilder::Presence SheetBuilder::cell_value(Cell& out) {
 
 void SheetBuilder::finish_cell() {
   if (skip_row_) return;
-  counted_text_ = false;
+  stored_text_ = false;
   Cell cell;
   const Presence presence = cell_value(cell);
   if (presence == Presence::Absent) return;
@@ -268,8 +273,7 @@ void SheetBuilder::finish_cell() {
 
 void SheetBuilder::store(Cell cell) {
   if (aside_ != nullptr) {
-    aside_->push_back(
-        {column_ | (counted_text_ ? kCountedText : 0u), row_number_, std::move(cell)});
+    aside_->push_back({column_ | (stored_text_ ? kStoredText : 0u), row_number_, std::move(cell)});
     return;
   }
   if (columns_.size() < column_) columns_.resize(column_);
@@ -307,22 +311,27 @@ bool SheetBuilder::between_rows(const Position& position) noexcept {
          !position.in_inline && position.phonetic_depth == 0;
 }
 
-void SheetBuilder::set_aside(std::vector<SetAside>& aside, const Position& start) {
+void SheetBuilder::set_aside(std::vector<SetAside>& aside, std::string& texts,
+                             const Position& start) {
   move_to(start);
   row_number_ = 0;
   aside_ = &aside;
+  aside_texts_ = &texts;
   first_row_ = 0;
 }
 
-void SheetBuilder::take_in(std::vector<SetAside>& aside) {
+void SheetBuilder::take_in(std::vector<SetAside>& aside, const std::string& texts) {
   // The budget is taken cell by cell as reading them here would, so that a
   // refusal names the same cell.
   for (SetAside& item : aside) {
-    column_ = item.column & ~kCountedText;
+    column_ = item.column & ~kStoredText;
     row_number_ = item.row;
-    if ((item.column & kCountedText) != 0 &&
-        !sources_.budget.take_text(item.cell.as_text().size())) {
-      refuse(here_in_sheet());
+    if ((item.column & kStoredText) != 0) {
+      const auto at = static_cast<std::size_t>(item.cell.as_int());
+      std::uint32_t length = 0;
+      std::memcpy(&length, texts.data() + at, sizeof length);
+      if (!sources_.budget.take_text(length)) refuse(here_in_sheet());
+      item.cell = Cell::text(std::string_view(texts.data() + at + sizeof length, length));
     }
     store(std::move(item.cell));
   }

@@ -25,14 +25,17 @@ class SheetBuilder {
                ScanFailure refuse)
       : sheet_(sheet), sources_(sources), fail_(std::move(fail)), refuse_(std::move(refuse)) {}
 
-  //! A cell of the rows a builder set aside: its place, whether its text was
-  //! made for it (and so is counted in the budget), and its value.
+  //! A cell of the rows a builder set aside: its place and its value. A text
+  //! made for the cell that needs a block of its own is kept in the builder's
+  //! text store, the cell holding where, and is made (and counted in the
+  //! budget) when taken in, on the taking thread, so that a sheet's long texts
+  //! are allocated where reading it in one piece allocates them.
   struct SetAside {
-    std::uint32_t column;  // from 1; kCountedText set when the text is counted
+    std::uint32_t column;  // from 1; kStoredText set when the text is in the store
     std::uint32_t row;     // sheet row, from 1
     Cell cell;
   };
-  static constexpr std::uint32_t kCountedText = 0x80000000u;
+  static constexpr std::uint32_t kStoredText = 0x80000000u;
 
   //! Where the scan stands between two tags, as far as the rows are concerned.
   struct Position {
@@ -54,11 +57,11 @@ class SheetBuilder {
   //! Rows from the middle of a sheet, read without their predecessors: the
   //! cells go to `aside` in the order read, nothing is taken from the budget,
   //! and the first row must give its number (else the read fails).
-  void set_aside(std::vector<SetAside>& aside, const Position& start);
+  void set_aside(std::vector<SetAside>& aside, std::string& texts, const Position& start);
   //! The sheet row of the first row set aside (0: none yet).
   std::uint32_t first_row() const noexcept { return first_row_; }
   //! Stores cells another builder set aside, as if read here, in their order.
-  void take_in(std::vector<SetAside>& aside);
+  void take_in(std::vector<SetAside>& aside, const std::string& texts);
 
   bool collecting() const noexcept { return collecting_; }
   std::string& text() noexcept { return value_; }
@@ -184,7 +187,8 @@ class SheetBuilder {
   std::string value_;
 
   std::vector<SetAside>* aside_ = nullptr;
-  bool counted_text_ = false;  // the cell's text was made for it
+  std::string* aside_texts_ = nullptr;
+  bool stored_text_ = false;  // the cell's text is in the text store
   std::uint32_t first_row_ = 0;
 };
 
