@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 #include "xlsx/limits.hpp"
 
@@ -59,21 +60,28 @@ std::uint32_t crc_of(std::uint32_t crc, const char* data, std::size_t size) {
 
 }  // namespace
 
+// Stored bytes handed to zlib at a time: what a streamed part holds of them.
+constexpr std::size_t kStoredPieceBytes = 1 << 20;
+
 struct PartInflater::Stream {
   z_stream z{};
-  std::size_t fed = 0;  // bytes of stored_ handed to zlib
+  std::vector<char> piece = std::vector<char>(kStoredPieceBytes);
+  bool drained = false;  // every stored byte handed to zlib
   bool ready = false;
   ~Stream() {
     if (ready) inflateEnd(&z);
   }
 };
 
-PartInflater::PartInflater(MappedBytes deflated, std::uint64_t declared, std::uint32_t crc,
-                           std::uint64_t ratio_cap)
-    : stored_(std::move(deflated)),
-      declared_(declared),
-      crc_(crc),
-      whole_(declared <= kMaxWholePartBytes && declared <= ratio_cap) {}
+bool PartInflater::inflates_whole(std::uint64_t declared, std::uint64_t ratio_cap) noexcept {
+  return declared <= kMaxWholePartBytes && declared <= ratio_cap;
+}
+
+PartInflater::PartInflater(MappedBytes deflated, std::uint64_t declared, std::uint32_t crc)
+    : stored_(std::move(deflated)), declared_(declared), crc_(crc), whole_(true) {}
+
+PartInflater::PartInflater(StoredPieces stored, std::uint64_t declared, std::uint32_t crc)
+    : pieces_(std::move(stored)), declared_(declared), crc_(crc), whole_(false) {}
 
 PartInflater::~PartInflater() {
   buffer_ = MappedBytes();
@@ -148,11 +156,11 @@ std::size_t PartInflater::read_stream(char* out, std::size_t capacity) {
   z.avail_out =
       static_cast<uInt>(std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max()));
   for (;;) {
-    if (z.avail_in == 0 && stream_->fed < stored_.size()) {
-      const std::size_t chunk = std::min<std::size_t>(stored_.size() - stream_->fed, 1u << 30);
-      z.next_in = reinterpret_cast<Bytef*>(stored_.data() + stream_->fed);
-      z.avail_in = static_cast<uInt>(chunk);
-      stream_->fed += chunk;
+    if (z.avail_in == 0 && !stream_->drained) {
+      const std::size_t got = pieces_(stream_->piece.data(), stream_->piece.size());
+      stream_->drained = got == 0;
+      z.next_in = reinterpret_cast<Bytef*>(stream_->piece.data());
+      z.avail_in = static_cast<uInt>(got);
     }
     const int status = inflate(&z, Z_NO_FLUSH);
     const std::size_t produced =
@@ -164,7 +172,7 @@ std::size_t PartInflater::read_stream(char* out, std::size_t capacity) {
     if (status == Z_OK && produced > 0) return produced;
     if (status == Z_OK) continue;
     // Z_BUF_ERROR with nothing left to feed: the stream is cut short.
-    if (status == Z_BUF_ERROR && z.avail_in == 0 && stream_->fed < stored_.size()) continue;
+    if (status == Z_BUF_ERROR && z.avail_in == 0 && !stream_->drained) continue;
     if (produced > 0) return produced;
     fault_ = InflateFault::Damaged;
     return 0;

@@ -76,6 +76,15 @@ std::string zip_open_problem(int code) {
   }
 }
 
+// Whether the `size` bytes of an open part can be read to the last, leaving it
+// at its start: they may claim more than the zip holds.
+bool readable_to_its_end(zip_file_t* file, zip_uint64_t size) {
+  if (size == 0) return true;
+  char last = 0;
+  return zip_fseek(file, static_cast<zip_int64_t>(size - 1), SEEK_SET) == 0 &&
+         zip_fread(file, &last, 1) == 1 && zip_fseek(file, 0, SEEK_SET) == 0;
+}
+
 }  // namespace
 
 std::uint64_t ratio_cap(std::uint64_t compressed) {
@@ -257,16 +266,39 @@ PartReader ZipPackage::open_part(std::string_view part) {
          zip_strerror(archive_.get()) + ").");
   }
   if (!own) return PartReader(*this, file, nullptr, where, stat.size, stat.comp_size);
-  // The stored bytes are at most the upload's size.
-  MappedBytes stored(static_cast<std::size_t>(stat.comp_size));
-  const zip_int64_t got = stored.size() == 0 ? 0 : zip_fread(file, stored.data(), stored.size());
-  zip_fclose(file);
-  if (got < 0 || static_cast<zip_uint64_t>(got) != stat.comp_size) {
-    fail("está dañado o incompleto: no se puede leer la parte " + in_quotes(where) + ".");
+  const std::string unreadable =
+      "está dañado o incompleto: no se puede leer la parte " + in_quotes(where) + ".";
+  if (PartInflater::inflates_whole(stat.size, ratio_cap(stat.comp_size))) {
+    // The stored bytes are at most the declared size, within the ratio.
+    MappedBytes stored(static_cast<std::size_t>(stat.comp_size));
+    const zip_int64_t got = stored.size() == 0 ? 0 : zip_fread(file, stored.data(), stored.size());
+    zip_fclose(file);
+    if (got < 0 || static_cast<zip_uint64_t>(got) != stat.comp_size) fail(unreadable);
+    auto inflater = std::make_unique<PartInflater>(std::move(stored), stat.size, stat.crc);
+    return PartReader(*this, nullptr, std::move(inflater), where, stat.size, stat.comp_size);
   }
-  auto inflater = std::make_unique<PartInflater>(std::move(stored), stat.size, stat.crc,
-                                                 ratio_cap(stat.comp_size));
-  return PartReader(*this, nullptr, std::move(inflater), where, stat.size, stat.comp_size);
+  // A part inflated as it is read takes its stored bytes from the zip a piece
+  // at a time; a stored range cut short is refused here all the same, before
+  // any of it is read.
+  if (!readable_to_its_end(file, stat.comp_size)) {
+    zip_fclose(file);
+    fail(unreadable);
+  }
+  std::mutex* zip_mutex = zip_mutex_.get();
+  auto pieces = [this, file, zip_mutex, unreadable, left = stat.comp_size](
+                    char* out, std::size_t capacity) mutable -> std::size_t {
+    if (left == 0) return 0;
+    zip_int64_t got = 0;
+    {
+      std::lock_guard<std::mutex> lock(*zip_mutex);
+      got = zip_fread(file, out, std::min<zip_uint64_t>(capacity, left));
+    }
+    if (got <= 0) fail(unreadable);
+    left -= static_cast<zip_uint64_t>(got);
+    return static_cast<std::size_t>(got);
+  };
+  auto inflater = std::make_unique<PartInflater>(std::move(pieces), stat.size, stat.crc);
+  return PartReader(*this, file, std::move(inflater), where, stat.size, stat.comp_size);
 }
 
 PartReader::PartReader(ZipPackage& package, zip_file* file, std::unique_ptr<PartInflater> inflater,

@@ -8,9 +8,10 @@
 // A ZipPackage opened on bytes refers to them: they must outlive it.
 //
 // Parts may be read on several threads at once: the zip itself is touched
-// under a lock, only to take a part's bytes as stored (deflated or stored
-// parts, nearly all) or for each read of a part in another compression, and
-// the count of inflated bytes is atomic.
+// under a lock, only to take a part's bytes as stored (all of a deflated part
+// inflated whole, a piece at a time of one inflated as it is read) or for each
+// read of a part in another compression, and the count of inflated bytes is
+// atomic.
 #pragma once
 
 #include <atomic>
@@ -52,7 +53,9 @@ class PartReader {
              std::string part, std::uint64_t declared, std::uint64_t compressed);
   std::size_t pull(char* out, std::size_t capacity);
   ZipPackage* package_;
-  zip_file* file_;  // a part in a compression other than deflate, read through libzip
+  // The part open in the zip: read through libzip when it is in a compression
+  // other than deflate, else the source of the stored bytes of a streamed part.
+  zip_file* file_;
   std::unique_ptr<PartInflater> inflater_;
   std::string part_;
   std::uint64_t declared_;

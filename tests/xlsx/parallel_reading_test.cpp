@@ -138,6 +138,20 @@ void patch_entry(std::string& zip, const std::string& name, std::size_t local_of
 
 constexpr std::size_t kLocalCrc = 14, kCentralCrc = 16;
 constexpr std::size_t kLocalSize = 22, kCentralSize = 24;
+constexpr std::size_t kLocalStored = 18, kCentralStored = 20;
+
+// The 4-byte field at `offset` of the central directory entry of `part`.
+std::uint32_t central_field(const std::string& zip, const std::string& part, std::size_t offset) {
+  std::size_t entry = 0;
+  for (entry = zip.find(std::string_view("PK\x01\x02", 4)); entry != std::string::npos;
+       entry = zip.find(std::string_view("PK\x01\x02", 4), entry + 1)) {
+    if (zip.compare(entry + 46, part.size(), part) == 0) break;
+  }
+  EXPECT_NE(entry, std::string::npos);
+  std::uint32_t field = 0;
+  if (entry != std::string::npos) std::memcpy(&field, zip.data() + entry + offset, 4);
+  return field;
+}
 
 TEST(ParallelReading, PartsLyingAboutTheirSizeOrCrcAreRefused) {
   const std::string part = "xl/worksheets/hoja_1.xml";
@@ -150,7 +164,7 @@ TEST(ParallelReading, PartsLyingAboutTheirSizeOrCrcAreRefused) {
     const char* what;
     const std::string* xml;
     std::size_t local, central;
-    std::int64_t change;  // of the size, or of the CRC
+    std::int64_t change;  // of the size, the stored size or the CRC
     const char* message_has;
   };
   const Case cases[] = {
@@ -169,6 +183,12 @@ TEST(ParallelReading, PartsLyingAboutTheirSizeOrCrcAreRefused) {
       {"a large part declaring more bytes", &large, kLocalSize, kCentralSize, +1000,
        "menos datos de los que declara"},
       {"a large part with a wrong CRC", &large, kLocalCrc, kCentralCrc, +1, "CRC"},
+      // Its stored bytes are taken a piece at a time: the claim is refused
+      // before any of them is read, as for a part taken whole.
+      {"a large part claiming more stored bytes than the zip holds", &large, kLocalStored,
+       kCentralStored, 1 << 30, "no se puede leer la parte"},
+      {"a small part claiming more stored bytes than the zip holds", &small, kLocalStored,
+       kCentralStored, 1 << 30, "no se puede leer la parte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,15 +199,8 @@ TEST(ParallelReading, PartsLyingAboutTheirSizeOrCrcAreRefused) {
     if (c.local == kLocalSize) {
       field = static_cast<std::uint32_t>(static_cast<std::int64_t>(c.xml->size()) + c.change);
     } else {
-      // The CRC as stored, changed by one.
-      std::size_t entry = 0;
-      for (entry = zip.find(std::string_view("PK\x01\x02", 4)); entry != std::string::npos;
-           entry = zip.find(std::string_view("PK\x01\x02", 4), entry + 1)) {
-        if (zip.compare(entry + 46, part.size(), part) == 0) break;
-      }
-      ASSERT_NE(entry, std::string::npos);
-      std::memcpy(&field, zip.data() + entry + kCentralCrc, 4);
-      field += static_cast<std::uint32_t>(c.change);
+      // The CRC or the stored size as the zip holds it, changed.
+      field = central_field(zip, part, c.central) + static_cast<std::uint32_t>(c.change);
     }
     patch_entry(zip, part, c.local, c.central, field);
     const std::string message = error_of(zip);
