@@ -100,4 +100,15 @@ curl -s -b "$cookies" -c "$cookies" -o /dev/null \
 say "insumos grandes ($(stat -c %s "$big/BRA0.xlsx") y $(stat -c %s "$big/Listas.xlsx") bytes): $(shown); pico del servidor $(peak)"
 timed_post "inventario de $(stat -c %s "$big/ORDEMO_inventario_BRAE.xlsx") bytes" \
   "brae_file=@$big/ORDEMO_inventario_BRAE.xlsx" "Calcular valoración"
-say "servidor en marcha; memoria residente al terminar: $(sed -n 's/^VmRSS:\s*//p' "/proc/$serving_pid/status")"
+# The answer's body (the valued workbook, hundreds of MiB) is freed by the
+# worker once its last byte is written, which the client may see first: the
+# resident memory is read once it has stopped falling.
+resident() { sed -n 's/^VmRSS:\s*\([0-9]*\).*/\1/p' "/proc/$serving_pid/status"; }
+settled=$(resident)
+for _ in $(seq 30); do
+  sleep 0.1
+  now=$(resident)
+  [ "$now" -lt "$settled" ] || break
+  settled=$now
+done
+say "servidor en marcha; memoria residente al terminar: $settled kB"

@@ -203,7 +203,9 @@ void hand_raw_body_to_our_parser(const httplib::Request& req) {
   request.headers.emplace("Content-Type", "application/octet-stream");
 }
 
-void answer_page(Application& app, const PageResponse& page, const Session& session,
+// The page's body is moved into the answer: a download is the whole valued
+// workbook, hundreds of MiB that a copy would hold twice.
+void answer_page(Application& app, PageResponse&& page, const Session& session,
                  httplib::Response& res) {
   res.status = page.status;
   if (!page.location.empty()) res.set_header("Location", page.location);
@@ -214,7 +216,8 @@ void answer_page(Application& app, const PageResponse& page, const Session& sess
   if (!session.csrf_secret.empty() || !session.flashes.empty()) {
     res.set_header("Set-Cookie", session_set_cookie(session, app.keys));
   }
-  res.set_content(page.body, page.content_type.c_str());
+  res.body = std::move(page.body);
+  res.set_header("Content-Type", page.content_type);
 }
 
 }  // namespace
@@ -304,8 +307,7 @@ void Server::install_handlers() {
   http.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
     CurrentApplication current(app_);
     Session session = read_session(req.get_header_value("Cookie"), app_.keys);
-    const PageResponse page = index(app_, {false, nullptr, &session});
-    answer_page(app_, page, session, res);
+    answer_page(app_, index(app_, {false, nullptr, &session}), session, res);
   });
 
   // The last run's report of the browser asking, not to be cached; a page
@@ -357,9 +359,9 @@ void Server::install_handlers() {
       answer_with_page(app_, res, 400, kExpiredTitle, kExpiredMessage);
       return;
     }
-    const PageResponse page = index(app_, {true, &form, &session});
+    PageResponse page = index(app_, {true, &form, &session});
     form = {};
-    answer_page(app_, page, session, res);
+    answer_page(app_, std::move(page), session, res);
     // A large upload leaves freed memory in the allocator's free lists; give it
     // back to the system now rather than keep it for the life of the process.
     malloc_trim(0);
