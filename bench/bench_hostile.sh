@@ -102,13 +102,13 @@ timed_post "inventario de $(stat -c %s "$big/ORDEMO_inventario_BRAE.xlsx") bytes
   "brae_file=@$big/ORDEMO_inventario_BRAE.xlsx" "Calcular valoración"
 # The answer's body (the valued workbook, hundreds of MiB) is freed by the
 # worker once its last byte is written, which the client may see first: the
-# resident memory is read once it has stopped falling.
+# resident memory is read once it has held still for 0.3 s (3 s at most).
 resident() { sed -n 's/^VmRSS:\s*\([0-9]*\).*/\1/p' "/proc/$serving_pid/status"; }
-settled=$(resident)
+settled=$(resident) still=0
 for _ in $(seq 30); do
   sleep 0.1
   now=$(resident)
-  [ "$now" -lt "$settled" ] || break
-  settled=$now
+  if [ "$now" = "$settled" ]; then still=$((still + 1)); else still=0 settled=$now; fi
+  [ "$still" -lt 3 ] || break
 done
 say "servidor en marcha; memoria residente al terminar: $settled kB"
