@@ -4,6 +4,7 @@
 #include "xlsx/reader.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 #include "table/error.hpp"
@@ -50,36 +51,69 @@ Workbook read_package(ZipPackage& package, const ReadOptions& options) {
   if (parts.shared_strings) shared = read_shared_strings(package, *parts.shared_strings, budget);
   DateStyles styles;
   if (parts.styles) styles = read_date_styles(package, *parts.styles);
-  const SheetSources sources{shared, styles, parts.date1904, budget};
 
   std::vector<std::uint64_t> sizes;
   for (const SheetPart* sheet : chosen)
     sizes.push_back(sheet->part.empty() ? 0 : package.declared_size(sheet->part));
   std::vector<std::optional<Table>> tables(chosen.size());
-  const auto read_one = [&](std::size_t i) {
+  const auto read_one = [&](std::size_t i, ReadBudget& taken_from) {
     const SheetPart& sheet = *chosen[i];
     if (sheet.part.empty() || !package.has(sheet.part)) {
       package.fail("está incompleto: no se encuentra la parte de la hoja " + in_quotes(sheet.name) +
                    (sheet.part.empty() ? "" : " (" + in_quotes(sheet.part) + ")") + ".");
     }
-    tables[i] = read_sheet(package, sheet.name, sheet.part, sources);
+    tables[i] =
+        read_sheet(package, sheet.name, sheet.part, {shared, styles, parts.date1904, taken_from});
   };
   const std::uint64_t counted_before_sheets = budget.used();
   const std::uint64_t inflated_before_sheets = package.inflated_bytes();
+  SheetBudgets accounts(budget, chosen.size(), [&](std::size_t i) { tables[i].reset(); });
+  std::vector<std::exception_ptr> failures(chosen.size());
+  const auto read_at_once = [&](std::size_t i) {
+    if (!accounts.wanted(i)) return;
+    try {
+      read_one(i, accounts[i]);
+    } catch (...) {
+      failures[i] = std::current_exception();
+      tables[i].reset();
+      accounts.ended(i);
+      throw;
+    }
+    if (!accounts.read_whole(i)) {
+      tables[i].reset();
+      accounts.ended(i);
+    }
+  };
   bool at_once = false;
   try {
-    read_sheets_at_once(sizes, read_one, &at_once);
+    read_sheets_at_once(sizes, read_at_once, &at_once);
   } catch (const Error&) {
-    // What the whole read may hold was shared by sheets read at once, so which
-    // of them met the limit first depends on the threads: read one after
-    // another instead, as the limits are meant. Sheets already read one after
-    // another met it where such a read does.
-    if (!at_once || (!budget.refused() && !package.total_refused())) throw;
-    tables.assign(chosen.size(), std::nullopt);
-    budget.rewind(counted_before_sheets);
-    package.rewind_inflated_bytes(inflated_before_sheets);
-    for (std::size_t i = 0; i < chosen.size(); ++i)
-      read_one(i);
+    if (!at_once) throw;
+  }
+  if (at_once) {
+    // Sheets read at once share what the whole read may hold: keep what a read
+    // of them one after another would come to, up to the first sheet that
+    // depended on the threads, and read from there one after another.
+    std::uint64_t counted = counted_before_sheets;
+    std::uint64_t inflated = inflated_before_sheets;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      const bool settled = accounts.as_one_after_another(i, counted);
+      if (tables[i] && settled) {
+        counted += accounts[i].used();
+        inflated += sizes[i];
+        continue;
+      }
+      // The workbook's cap on inflated bytes, met at once, may have been met
+      // elsewhere one after another.
+      if (failures[i] && settled && !package.total_refused()) std::rethrow_exception(failures[i]);
+      for (std::size_t later = i; later < chosen.size(); ++later)
+        tables[later].reset();
+      budget.rewind(counted);
+      package.rewind_inflated_bytes(inflated);
+      for (std::size_t later = i; later < chosen.size(); ++later)
+        read_one(later, budget);
+      break;
+    }
   }
 
   Workbook workbook(package.display_name());

@@ -115,6 +115,45 @@ TEST(ParallelReading, TheWorkbookLimitNamesTheSheetWhereItIsMet) {
   EXPECT_NE(message.find("MiB"), std::string::npos) << message;
 }
 
+TEST(ParallelReading, TheWorkbookLimitIsMetWhereOneSheetAfterAnotherMeetsIt) {
+  // Rows with a text long enough to take a block of its own.
+  const std::string text = "<c t=\"inlineStr\"><is><t>" + std::string(40, 'x') + "</t></is></c>";
+  const std::string texts = sheet_xml(30000, "", false, text);
+  const std::string small = sheet_xml(300, "", false, text);
+  const std::string numbers = sheet_xml(20000);
+  struct Case {
+    const char* what;
+    std::vector<SheetXml> sheets;
+  };
+  const Case cases[] = {
+      {"a large first sheet, small ones after it",
+       {{"Grande", texts}, {"P1", small}, {"P2", small}, {"P3", small}, {"P4", small}}},
+      {"large sheets after small ones",
+       {{"P1", small}, {"Numeros", numbers}, {"Grande", texts}, {"Otra", texts}, {"P2", small}}},
+      {"a sheet with an error of its own after the large one",
+       {{"Grande", texts}, {"Mala", sheet_xml(20000, kBadNumber)}, {"P1", small}}},
+      {"a sheet with an error of its own before the large one",
+       {{"P1", small}, {"Mala", sheet_xml(20000, kBadNumber)}, {"Grande", texts}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = test::zip_bytes(workbook_parts(c.sheets));
+    // From a limit the first sheets cannot fill up to one all of them fit in.
+    for (std::uint64_t limit = 100'000; limit <= 12'800'000; limit *= 2) {
+      SCOPED_TRACE(limit);
+      ReadOptions options;
+      options.memory_limit = limit;
+      std::string alone;
+      {
+        BorrowedThreads all(machine_cores());
+        alone = error_of(bytes, options);
+      }
+      for (int round = 0; round < 4; ++round)
+        ASSERT_EQ(error_of(bytes, options), alone);
+    }
+  }
+}
+
 // ---- parts that lie about themselves ------------------------------------------
 
 // Replaces, in the local header and in the central directory entry of the
