@@ -24,7 +24,10 @@
 #   BENCH_PANDAS_REFERENCE folder of the pandas implementation (valorar.py,
 #                          resumir.py; default bench/pandas_reference)
 # The operators are written once into BUILD/bench_data (bench/operator_of_size.sh);
-# the runs of the large ones hold flock /tmp/brae-bigrun.lock.
+# the runs of the large ones hold flock /tmp/brae-bigrun.lock. Every run is timed
+# by BUILD/bench/process_timer: the process alone, from its exec to its reaping,
+# and its own peak memory, so that none of this script's own processes enter a
+# figure (at 0 and 12k rows a run takes tens of milliseconds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
@@ -34,6 +37,7 @@ python=/usr/bin/python3
 valorador=$build/valorador
 floors=$build/bench/floors_bench
 module2=$build/bench/module2_bench
+timer=$build/bench/process_timer
 results=bench/results
 # The benches' figures of this run only: run alone, none.
 export BENCH_RUN_START=${BENCH_RUN_START:-$(date +%s)}
@@ -55,34 +59,45 @@ largest() { printf '%s\n' "$@" | sort -g | tail -1; }
 # timed_run LOG CMD...: runs CMD, its output in LOG; sets run_seconds (wall) and
 # run_kib (peak resident memory of the process).
 timed_run() {
-  local log=$1 start
+  local log=$1
   shift
-  start=$(date +%s.%N)
-  if ! /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$log" 2>&1; then
+  if ! "$timer" -o "$work/time.txt" "$@" >"$log" 2>&1; then
     echo "falló: $* (véase $log)" >&2
     tail -5 "$log" >&2
     return 1
   fi
-  run_seconds=$(echo "$(date +%s.%N) - $start" | bc)
-  run_kib=$(tail -1 "$work/time.txt")
+  run_seconds=$(value seconds <"$work/time.txt")
+  run_kib=$(value peak_kib <"$work/time.txt")
 }
 
-# module1_cli SIZE ROUNDS: the command line on an operator, ROUNDS times; records
-# the best wall time, the highest peak and the valued file's and upload's sizes.
-module1_cli() {
-  local size=$1 rounds=$2 dir times=() peaks=()
+# module1_run SIZE: the command line on an operator once; adds its wall time and
+# peak to m1_times and m1_peaks.
+module1_run() {
+  local size=$1 dir
   dir=$(operator "$size")
   mkdir -p "$work/$size"
-  for _ in $(seq "$rounds"); do
-    timed_run "$work/$size/valorar.txt" "$valorador" valorar --bra0 "$dir/BRA0.xlsx" \
-      --listas "$dir/Listas.xlsx" --inventario "$dir/ORDEMO_inventario_BRAE.xlsx" \
-      --salida "$work/$size/ORDEMO_BRAE_activos_valorados.xlsx"
-    times+=("$run_seconds")
-    peaks+=("$run_kib")
-  done
-  record "m1_${size}_seconds" "$(best "${times[@]}")"
-  record "m1_${size}_peak_kib" "$(largest "${peaks[@]}")"
-  record "m1_${size}_runs" "$rounds"
+  timed_run "$work/$size/valorar.txt" "$valorador" valorar --bra0 "$dir/BRA0.xlsx" \
+    --listas "$dir/Listas.xlsx" --inventario "$dir/ORDEMO_inventario_BRAE.xlsx" \
+    --salida "$work/$size/ORDEMO_BRAE_activos_valorados.xlsx"
+  m1_times+=("$run_seconds")
+  m1_peaks+=("$run_kib")
+}
+
+# module1_cli SIZE ROUNDS: module1_run ROUNDS times, then module1_record.
+module1_cli() {
+  m1_times=() m1_peaks=()
+  for _ in $(seq "$2"); do module1_run "$1"; done
+  module1_record "$1"
+}
+
+# module1_record SIZE: records the best wall time of m1_times, the highest peak
+# of m1_peaks, their count and the valued file's and upload's sizes.
+module1_record() {
+  local size=$1 dir
+  dir=$(operator "$size")
+  record "m1_${size}_seconds" "$(best "${m1_times[@]}")"
+  record "m1_${size}_peak_kib" "$(largest "${m1_peaks[@]}")"
+  record "m1_${size}_runs" "${#m1_times[@]}"
   record "rows_${size}" "$(sed -n 's/.*ORDEMO_inventario_BRAE.xlsx ([0-9]* hojas, \([0-9]*\) filas).*/\1/p' "$dir/ejemplo.txt")"
   record "upload_${size}_bytes" "$(stat -c %s "$dir/ORDEMO_inventario_BRAE.xlsx")"
   record "valued_${size}_bytes" "$(stat -c %s "$work/$size/ORDEMO_BRAE_activos_valorados.xlsx")"
@@ -120,37 +135,49 @@ record sizes "$(echo $sizes)"
 record machine "$(nproc) cores, $(free -g | awk '/^Mem:/ { print $2 }') GiB"
 
 # ---- 3: small runs, no lock ----------------------------------------------------
+# A run here takes tens of milliseconds, so ours are taken best of 15, the
+# pandas reference's best of 5, one of theirs after every third of ours: both
+# see the machine's load of the same minutes.
+small_rounds=15 pandas_every=3
 if has 0; then
-  module1_cli 0 5
+  module1_cli 0 "$small_rounds"
 fi
 if has 12k; then
-  module1_cli 12k 5
-  if [ -f "$pandas/valorar.py" ]; then
-    dir=$(operator 12k)
-    times=()
-    for _ in 1 2 3; do
-      timed_run "$work/12k/pandas_valorar.txt" "$python" "$pandas/valorar.py" --bra0 "$dir/BRA0.xlsx" \
+  dir=$(operator 12k)
+  m1_times=() m1_peaks=() times=() pandas_m1=
+  if [ -f "$pandas/valorar.py" ]; then pandas_m1=ok; fi
+  for round in $(seq "$small_rounds"); do
+    module1_run 12k
+    if [ "$pandas_m1" = ok ] && ((round % pandas_every == 0)); then
+      if timed_run "$work/12k/pandas_valorar.txt" "$python" "$pandas/valorar.py" --bra0 "$dir/BRA0.xlsx" \
         --listas "$dir/Listas.xlsx" --inventario "$dir/ORDEMO_inventario_BRAE.xlsx" \
-        --salida "$work/12k/pandas_valorado.xlsx" || break
-      times+=("$run_seconds")
-    done
-    if [ ${#times[@]} -eq 3 ]; then
-      record pandas_m1_12k_seconds "$(best "${times[@]}")"
-    else
-      record pandas_m1_12k_failed "$(tail -1 "$work/12k/pandas_valorar.txt" | cut -c1-400)"
+        --salida "$work/12k/pandas_valorado.xlsx"; then
+        times+=("$run_seconds")
+      else
+        pandas_m1=failed
+      fi
     fi
+  done
+  module1_record 12k
+  if [ "$pandas_m1" = ok ]; then
+    record pandas_m1_12k_seconds "$(best "${times[@]}")"
+    record pandas_m1_12k_runs "${#times[@]}"
+  elif [ "$pandas_m1" = failed ]; then
+    record pandas_m1_12k_failed "$(tail -1 "$work/12k/pandas_valorar.txt" | cut -c1-400)"
   fi
   if [ -f "$pandas/resumir.py" ]; then
     times=() ours=()
-    for _ in 1 2 3; do
+    for round in $(seq "$small_rounds"); do
       timed_run "$work/12k/resumir.txt" "$valorador" resumir \
         --inventario "$work/12k/ORDEMO_BRAE_activos_valorados.xlsx" --salida "$work/12k/resumen.xlsx" || break
       ours+=("$run_seconds")
-      timed_run "$work/12k/pandas_resumir.txt" "$python" "$pandas/resumir.py" \
-        --entrada "$work/12k/ORDEMO_BRAE_activos_valorados.xlsx" --salida "$work/12k/pandas_resumen.xlsx" || break
-      times+=("$run_seconds")
+      if ((round % pandas_every == 0)); then
+        timed_run "$work/12k/pandas_resumir.txt" "$python" "$pandas/resumir.py" \
+          --entrada "$work/12k/ORDEMO_BRAE_activos_valorados.xlsx" --salida "$work/12k/pandas_resumen.xlsx" || break
+        times+=("$run_seconds")
+      fi
     done
-    if [ ${#times[@]} -eq 3 ]; then
+    if [ ${#ours[@]} -eq "$small_rounds" ]; then
       record m2_12k_seconds "$(best "${ours[@]}")"
       record pandas_m2_12k_seconds "$(best "${times[@]}")"
     fi
@@ -170,9 +197,8 @@ if has 3M; then
   record deflate_3M_bytes "$(value extracted_bytes <<<"$out")"
   times=()
   for _ in 1 2 3; do
-    start=$(date +%s.%N)
-    pigz -1 -p 8 -c <"$shm/valued.xml" >/dev/null
-    times+=("$(echo "$(date +%s.%N) - $start" | bc)")
+    "$timer" -o "$work/time.txt" pigz -1 -p 8 -c <"$shm/valued.xml" >/dev/null
+    times+=("$(value seconds <"$work/time.txt")")
   done
   rm -f "$shm/valued.xml"
   record deflate_3M_seconds "$(best "${times[@]}")"
