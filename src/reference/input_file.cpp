@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "table/error.hpp"
+#include "table/steps_at_once.hpp"
 
 namespace brae::reference {
 namespace {
@@ -57,6 +58,13 @@ std::string sha256_hex(std::string_view bytes) {
 
 InputFile identify_bytes(std::string name, std::string_view bytes) {
   return {std::move(name), sha256_hex(bytes)};
+}
+
+InputFile identify_bytes_while(std::string name, std::string_view bytes,
+                               const std::function<void()>& meanwhile) {
+  InputFile file;
+  steps_at_once({[&] { file = identify_bytes(std::move(name), bytes); }, meanwhile});
+  return file;
 }
 
 InputFile identify_file(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ struct InputFile {
 std::string sha256_hex(std::string_view bytes);
 //! The identity of bytes already in memory, under the name they came with.
 InputFile identify_bytes(std::string name, std::string_view bytes);
+//! identify_bytes taken while `meanwhile` runs (say, the reading of the same
+//! bytes), on a borrowed thread when one is free. A failure to take the
+//! identity is raised before one of `meanwhile`, as if it were taken first.
+InputFile identify_bytes_while(std::string name, std::string_view bytes,
+                               const std::function<void()>& meanwhile);
 //! The identity of a file on disk, read in pieces; named by its file name. An
 //! unreadable file is an Error naming it.
 InputFile identify_file(const std::filesystem::path& path);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "reference/parameters.hpp"
-#include "table/steps_at_once.hpp"
 #include "valuation/valuation.hpp"
 #include "valuation/valued_workbook_look.hpp"
 #include "xlsx/reader.hpp"
@@ -19,12 +18,11 @@ namespace brae::valuation {
 
 ReadUpload read_upload(std::string_view upload, const std::string& file_name) {
   ReadUpload read;
-  steps_at_once({[&] { read.file = reference::identify_bytes(file_name, upload); },
-                 [&] {
-                   xlsx::ReadOptions sheets;
-                   sheets.sheets = reference::format_inv();
-                   read.sheets = xlsx::read_workbook_bytes(upload, file_name, sheets);
-                 }});
+  read.file = reference::identify_bytes_while(file_name, upload, [&] {
+    xlsx::ReadOptions sheets;
+    sheets.sheets = reference::format_inv();
+    read.sheets = xlsx::read_workbook_bytes(upload, file_name, sheets);
+  });
   return read;
 }
 
