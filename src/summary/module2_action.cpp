@@ -1,9 +1,9 @@
 // The computation of the module-2 action: the reviewed valued inventory, read
-// from the upload in memory, summed and written as the summary workbook. The
-// housekeeping around it (upload folder, cache directories) and the download
-// are the caller's, so the command line runs the same code without touching
-// the upload folder. It also returns the totals and the reconciliation of the
-// run's report.
+// from the upload in memory while its digest is taken, summed and written as
+// the summary workbook. The housekeeping around it (upload folder, cache
+// directories) and the download are the caller's, so the command line runs the
+// same code without touching the upload folder. It also returns the totals and
+// the reconciliation of the run's report.
 #include "summary/reconciliation.hpp"
 #include "summary/steps.hpp"
 #include "summary/summary.hpp"
@@ -12,21 +12,31 @@
 
 namespace brae::summary {
 
-SummarizedUpload summarize_upload(std::string_view upload, const std::string& file_name,
-                                  std::ostream& out) {
-  // Every sheet the file has: a UC sheet it lacks is taken as empty by the run.
-  xlsx::ReadOptions read;
-  read.memory_limit = xlsx::kMaxValuedWorkbookBytes;
-  Workbook dfs = inventory_sheets(xlsx::read_workbook_bytes(upload, file_name, read));
+ReadValuedUpload read_valued_upload(std::string_view upload, const std::string& file_name) {
+  ReadValuedUpload read;
+  read.file = reference::identify_bytes_while(file_name, upload, [&] {
+    // Every sheet the file has: a UC sheet it lacks is taken as empty by the run.
+    xlsx::ReadOptions sheets;
+    sheets.memory_limit = xlsx::kMaxValuedWorkbookBytes;
+    read.sheets = inventory_sheets(xlsx::read_workbook_bytes(upload, file_name, sheets));
+  });
+  return read;
+}
+
+SummarizedUpload summarize_read_upload(ReadValuedUpload upload, std::ostream& out) {
   Reconciler reconciler;
-  const Summary summary = sum_inv_val(dfs, out, &reconciler);
+  const Summary summary = sum_inv_val(upload.sheets, out, &reconciler);
   const Workbook workbook = summary_workbook(summary);
   SummarizedUpload result;
-  result.bytes = xlsx::write_workbook(
-      workbook, summary_workbook_options(workbook, reference::identify_bytes(file_name, upload)));
+  result.bytes = xlsx::write_workbook(workbook, summary_workbook_options(workbook, upload.file));
   result.totals = summary_totals(workbook);
   result.reconciliation = reconciler.result(summary);
   return result;
+}
+
+SummarizedUpload summarize_upload(std::string_view upload, const std::string& file_name,
+                                  std::ostream& out) {
+  return summarize_read_upload(read_valued_upload(upload, file_name), out);
 }
 
 }  // namespace brae::summary

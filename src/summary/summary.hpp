@@ -75,8 +75,22 @@ struct SummarizedUpload {
   std::vector<TypeReconciliation> reconciliation;
 };
 
-//! The module-2 computation of the action: reads the eleven sheets of the upload
-//! and returns the summary (housekeeping is the caller's).
+//! A valued inventory read for module 2: the identity of its bytes and the
+//! sheets of the eleven it has.
+struct ReadValuedUpload {
+  reference::InputFile file;
+  Workbook sheets;
+};
+
+//! Reads the sheets of the eleven that the upload has, its digest taken
+//! meanwhile. A failure to take the digest is raised before one of the reading.
+ReadValuedUpload read_valued_upload(std::string_view upload, const std::string& file_name);
+
+//! The module-2 computation on an upload already read: returns the summary.
+SummarizedUpload summarize_read_upload(ReadValuedUpload upload, std::ostream& out);
+
+//! The module-2 computation of the action: read_valued_upload, then
+//! summarize_read_upload (housekeeping is the caller's).
 SummarizedUpload summarize_upload(std::string_view upload, const std::string& file_name,
                                   std::ostream& out);
 

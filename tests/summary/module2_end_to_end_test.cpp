@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "reference/parameters.hpp"
 #include "summary/summary.hpp"
 #include "summary_fixtures.hpp"
 #include "table/error.hpp"
@@ -165,6 +166,60 @@ TEST_F(Module2EndToEnd, ValuedWorkbookFileGivesTheTwelveSummarySheets) {
       }
     }
   }
+}
+
+// The upload is read while its digest is taken: the sheets of the eleven it
+// has, as a plain reading of it gives them, the digest of its bytes, and a
+// broken upload's failure is the reading's own.
+TEST_F(Module2EndToEnd, UploadIsReadWithTheDigestOfItsBytes) {
+  const std::filesystem::path input = folder_ / "OR_BRAE_activos_valorados.xlsx";
+  Workbook written = valued_inventory();
+  written.add("Notas", make_table("Notas", {"nota"}, {{"no es del inventario"}}));
+  xlsx::write_workbook_file(written, input);
+  const std::string upload = bytes_of(input);
+  xlsx::ReadOptions plain_options;
+  plain_options.memory_limit = xlsx::kMaxValuedWorkbookBytes;
+  const Workbook plain =
+      xlsx::read_workbook_bytes(upload, "OR_BRAE_activos_valorados.xlsx", plain_options);
+
+  const ReadValuedUpload read = read_valued_upload(upload, "OR_BRAE_activos_valorados.xlsx");
+  EXPECT_EQ(read.file.name, "OR_BRAE_activos_valorados.xlsx");
+  EXPECT_EQ(read.file.sha256_hex, reference::sha256_hex(upload));
+  std::vector<std::string> eleven_present;
+  for (const std::string& sheet : reference::format_inv()) {
+    if (plain.has(sheet)) eleven_present.push_back(sheet);
+  }
+  ASSERT_EQ(eleven_present.size(), 10u);
+  ASSERT_EQ(read.sheets.sheet_names(), eleven_present);
+  for (const std::string& sheet : eleven_present) {
+    SCOPED_TRACE(sheet);
+    const Table& got = read.sheets.sheet(sheet);
+    const Table& want = plain.sheet(sheet);
+    ASSERT_EQ(got.columns(), want.columns());
+    ASSERT_EQ(got.rows(), want.rows());
+    for (const std::string& column : want.columns()) {
+      for (std::size_t row = 0; row < want.rows(); ++row)
+        EXPECT_EQ(got.at(row, column), want.at(row, column)) << column << ", row " << row;
+    }
+  }
+
+  const std::string cut = upload.substr(0, upload.size() / 2);
+  const auto failure = [](const auto& run) -> std::string {
+    try {
+      run();
+    } catch (const Error& error) {
+      return error.what();
+    }
+    return "sin error";
+  };
+  const std::string reading_failure = failure(
+      [&] { xlsx::read_workbook_bytes(cut, "OR_BRAE_activos_valorados.xlsx", plain_options); });
+  EXPECT_NE(reading_failure, "sin error");
+  EXPECT_EQ(failure([&] { read_valued_upload(cut, "OR_BRAE_activos_valorados.xlsx"); }),
+            reading_failure);
+  std::ostringstream out;
+  EXPECT_EQ(failure([&] { summarize_upload(cut, "OR_BRAE_activos_valorados.xlsx", out); }),
+            reading_failure);
 }
 
 TEST_F(Module2EndToEnd, UnreadableUploadAndForeignWorkbookFail) {
