@@ -126,6 +126,10 @@ void SheetBuilder::start_row(std::string_view attributes, bool self_closing) {
   if (!skip_row_) row_number_ = number;
   column_ = 0;
   in_row_ = !self_closing;
+  // A cell left open by a broken file ends with the row it was in: its closing
+  // tag, met later, must not store it in a row that has no column yet.
+  in_cell_ = false;
+  collecting_ = false;
 }
 
 void SheetBuilder::start_cell(std::string_view attributes, bool self_closing) {

@@ -112,7 +112,11 @@ class SheetBuilder {
         if (name == "is") in_inline_ = false;
         return;
       case 3:
-        if (name == "row") in_row_ = false;
+        if (name == "row") {
+          in_row_ = false;
+          in_cell_ = false;
+          collecting_ = false;
+        }
         if (name == "rPh" && phonetic_depth_ > 0) --phonetic_depth_;
         return;
       case 9:

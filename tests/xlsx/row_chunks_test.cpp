@@ -226,6 +226,11 @@ std::vector<Case> cases() {
                    return body;
                  }(),
                  "[Hoja 28]"});
+  // A broken file: a cell left open when the next row starts, closed after it.
+  all.push_back({false, "a cell left open across a row",
+                 kHeader + rows_of(2, 30) + "<row r=\"32\"><c r=\"A32\"><v>5</v><row r=\"40\"/>" +
+                     "</c></row>" + rows_of(41, 30),
+                 "[Hoja 69]"});
   for (const std::uint64_t limit : {18u << 10, 24u << 10, 30u << 10}) {
     all.push_back({true, "the workbook's limit met in a later chunk", kHeader + rows_of(2, 150),
                    "al llegar a la celda", limit});
