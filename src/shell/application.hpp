@@ -36,14 +36,14 @@ struct ModuleOutput {
 
 //! The computations behind the two module forms. They get the upload's bytes and
 //! the user's file name and return the download with the report's totals; any
-//! failure is an exception that the page's failure path reports.
+//! failure is an exception that the page's failure path reports. The bytes are
+//! theirs, so that a large upload is let go once its sheets are read.
 struct ModuleComputations {
-  std::function<ModuleOutput(std::string_view upload, const std::string& file_name,
+  std::function<ModuleOutput(std::string upload, const std::string& file_name,
                              const valuation::ReferenceInputs& inputs,
                              const reference::Catalogues& catalogues, std::ostream& out)>
       value_upload;
-  std::function<ModuleOutput(std::string_view upload, const std::string& file_name,
-                             std::ostream& out)>
+  std::function<ModuleOutput(std::string upload, const std::string& file_name, std::ostream& out)>
       summarize_upload;
 };
 

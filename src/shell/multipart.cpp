@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "shell/header_text.hpp"
@@ -94,6 +95,10 @@ std::string FormData::field(const std::string& name) const {
 const UploadedFile* FormData::file(const std::string& name) const {
   const auto found = files.find(name);
   return found == files.end() ? nullptr : &found->second;
+}
+
+UploadedFile* FormData::file(const std::string& name) {
+  return const_cast<UploadedFile*>(std::as_const(*this).file(name));
 }
 
 std::optional<std::string> multipart_boundary(std::string_view content_type) {

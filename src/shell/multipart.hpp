@@ -32,6 +32,7 @@ struct FormData {
   std::string field(const std::string& name) const;
   //! The file of a field, nullptr when absent.
   const UploadedFile* file(const std::string& name) const;
+  UploadedFile* file(const std::string& name);
 };
 
 struct MultipartLimits {

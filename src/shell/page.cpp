@@ -171,13 +171,13 @@ PageResponse setup_action(Application& app, const FormData& form, Session& sessi
 //! The guards in front of both modules; on success, runs `action` with the file
 //! and the operator name under the failure path.
 template <class Action>
-PageResponse guarded_module(Application& app, const FormData& form, Session& session,
-                            bool inputs_loaded, const char* file_field, Action&& action) {
+PageResponse guarded_module(Application& app, FormData& form, Session& session, bool inputs_loaded,
+                            const char* file_field, Action&& action) {
   const std::string_view form_id = module_form(file_field);
   if (!inputs_loaded) {
     return flash_and_redirect(session, "warning", kSetupNeeded, form_source(form_id, {}));
   }
-  const UploadedFile* file = form.file(file_field);
+  UploadedFile* file = form.file(file_field);
   if (!is_named(file)) {
     return flash_and_redirect(session, "danger", kModuleFileMissing, form_source(form_id, {}));
   }
@@ -199,7 +199,7 @@ void keep_report(Application& app, Session& session, ModuleOutput& output, RunFa
   app.reports.keep(session, std::move(output.report));
 }
 
-PageResponse module1_action(Application& app, Session& session, const UploadedFile& file,
+PageResponse module1_action(Application& app, Session& session, UploadedFile& file,
                             const std::string& operator_name) {
   const RunClock clock;
   // The reference workbooks are taken once, here: the run keeps this pair even
@@ -210,8 +210,8 @@ PageResponse module1_action(Application& app, Session& session, const UploadedFi
       dataframes.listas ? dataframes.listas : std::make_shared<const Workbook>(),
       dataframes.bra0_file, dataframes.listas_file};
   ConsoleTee console(*app.console);
-  ModuleOutput output =
-      app.modules.value_upload(file.data, file.filename, inputs, app.catalogues, console);
+  ModuleOutput output = app.modules.value_upload(std::move(file.data), file.filename, inputs,
+                                                 app.catalogues, console);
   const std::string download_name = operator_name + kModule1DownloadSuffix;
   keep_report(
       app, session, output,
@@ -219,11 +219,11 @@ PageResponse module1_action(Application& app, Session& session, const UploadedFi
   return download(std::move(output.bytes), download_name);
 }
 
-PageResponse module2_action(Application& app, Session& session, const UploadedFile& file,
+PageResponse module2_action(Application& app, Session& session, UploadedFile& file,
                             const std::string& operator_name) {
   const RunClock clock;
   ConsoleTee console(*app.console);
-  ModuleOutput output = app.modules.summarize_upload(file.data, file.filename, console);
+  ModuleOutput output = app.modules.summarize_upload(std::move(file.data), file.filename, console);
   std::string bytes = std::move(output.bytes);
   {
     std::lock_guard uploads_lock(app.upload_folder_mutex);
@@ -283,13 +283,13 @@ PageResponse index(Application& app, const PageRequest& request) {
   }
   if (has_submit(request) && module1_form.validate()) {
     return guarded_module(app, *request.form, session, inputs_loaded, "brae_file",
-                          [&](const UploadedFile& file, const std::string& operator_name) {
+                          [&](UploadedFile& file, const std::string& operator_name) {
                             return module1_action(app, session, file, operator_name);
                           });
   }
   if (has_submit(request) && module2_form.validate()) {
     return guarded_module(app, *request.form, session, inputs_loaded, "brae_rev_file",
-                          [&](const UploadedFile& file, const std::string& operator_name) {
+                          [&](UploadedFile& file, const std::string& operator_name) {
                             return module2_action(app, session, file, operator_name);
                           });
   }

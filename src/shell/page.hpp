@@ -30,8 +30,9 @@ inline constexpr const char* kModuleErrorPrefix = "Error al generar el archivo: 
 
 struct PageRequest {
   bool is_post = false;
-  const FormData* form = nullptr;  //!< the posted fields and files (POST only)
-  Session* session = nullptr;      //!< read from the cookie; flashes are added here
+  FormData* form =
+      nullptr;  //!< the posted fields and files (POST only); a module takes its file's bytes
+  Session* session = nullptr;  //!< read from the cookie; flashes are added here
 };
 
 struct PageResponse {

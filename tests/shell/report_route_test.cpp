@@ -17,21 +17,21 @@ namespace {
 ModuleComputations reporting_modules(ModuleCalls& calls) {
   ModuleComputations modules = calls.computations();
   const auto value = modules.value_upload;
-  modules.value_upload = [value](std::string_view upload, const std::string& file_name,
+  modules.value_upload = [value](std::string upload, const std::string& file_name,
                                  const valuation::ReferenceInputs& inputs,
                                  const reference::Catalogues& catalogues, std::ostream& out) {
     out << "Inicia ejecución de módulo 1 -->" << std::endl;
     out << "Advertencia: 2 valores no numéricos" << std::endl;
-    ModuleOutput output = value(upload, file_name, inputs, catalogues, out);
+    ModuleOutput output = value(std::move(upload), file_name, inputs, catalogues, out);
     out << "Se han procesado todas las hojas del archivo. Guardando..." << std::endl;
     output.report.sheet_totals = {{"formato5_UC_compensaciones", 3, 1.5, 0, 0}};
     return output;
   };
   const auto summarize = modules.summarize_upload;
-  modules.summarize_upload = [summarize](std::string_view upload, const std::string& file_name,
+  modules.summarize_upload = [summarize](std::string upload, const std::string& file_name,
                                          std::ostream& out) {
     out << "Inicia ejecución de módulo 2 -->" << std::endl;
-    ModuleOutput output = summarize(upload, file_name, out);
+    ModuleOutput output = summarize(std::move(upload), file_name, out);
     output.report.level_totals = {{"INVA", 1, 0, 0, 0}};
     output.report.reconciliation = {{"INVA", 1, 1, {}}};
     return output;
