@@ -55,6 +55,7 @@ record() { echo "$1=$2" >>"$figures"; }
 value() { sed -n "s/^$1=//p" | head -1; }
 best() { printf '%s\n' "$@" | sort -g | head -1; }
 largest() { printf '%s\n' "$@" | sort -g | tail -1; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # timed_run LOG CMD...: runs CMD, its output in LOG; sets run_seconds (wall) and
 # run_kib (peak resident memory of the process).
@@ -230,23 +231,20 @@ if has 960k || has 150MiB; then
   if has 960k; then
     dir=$(operator 960k)
     setup "$dir"
-    module1_cli 960k 1
-    cli_times=("$run_seconds") cli_peaks=("$run_kib") page_times=() page_peaks=()
-    for round in 1 2; do
+    # A single run's peak at this size moves by about 100 MiB: the page and the
+    # command line take turns five times, and their peaks are compared by median.
+    m1_times=() m1_peaks=() page_times=() page_peaks=()
+    for _ in 1 2 3 4 5; do
+      module1_run 960k
       page_module1 "$dir" "$work/960k/page_valorado.xlsx"
       page_times+=("$page_seconds")
       page_peaks+=("$page_kib")
       [ "$page_download" = 1 ] || record page_960k_failed "$(page_alert "$cookies")"
-      if [ "$round" = 1 ]; then
-        module1_cli 960k 1
-        cli_times+=("$run_seconds") cli_peaks+=("$run_kib")
-      fi
     done
-    record m1_960k_seconds "$(best "${cli_times[@]}")"
-    record m1_960k_peak_kib "$(largest "${cli_peaks[@]}")"
-    record m1_960k_runs 2
+    module1_record 960k
+    record m1_960k_peak_median_kib "$(median "${m1_peaks[@]}")"
     record page_960k_seconds "$(best "${page_times[@]}")"
-    record page_960k_peak_kib "$(largest "${page_peaks[@]}")"
+    record page_960k_peak_median_kib "$(median "${page_peaks[@]}")"
     module2_target 960k
   fi
   if has 150MiB; then

@@ -141,9 +141,11 @@ class Summary:
             self.absent("6", what, "960k not in BENCH_SIZES")
         else:
             self.ratio_row("6", what, page, cli, f"{page:.2f} s", f"command line {cli:.2f} s", 1.1)
-            page_peak, cli_peak = self.num("page_960k_peak_kib"), self.num("m1_960k_peak_kib")
-            self.ratio_row("6", "serving process's peak vs command line's, 960k", page_peak, cli_peak,
-                           f"{page_peak / 1024:.0f} MiB", f"command line {cli_peak / 1024:.0f} MiB", 1.0)
+            page_peak = self.num("page_960k_peak_median_kib")
+            cli_peak = self.num("m1_960k_peak_median_kib")
+            self.ratio_row("6", "serving process's peak vs command line's, 960k, medians of 5",
+                           page_peak, cli_peak, f"{page_peak / 1024:.0f} MiB",
+                           f"command line {cli_peak / 1024:.0f} MiB", 1.0)
         # 7. no regression elsewhere
         what = "no regression: bench_xlsx, bench_table, bench_hostile"
         missing = f.get("regression_missing", "")
