@@ -18,23 +18,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
 constexpr int kCannotRun = 127;
 
-timespec now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t;
+// Nanoseconds on the monotonic clock: a plain number, so that the child can
+// send its reading through the pipe as it is.
+std::int64_t now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
-double seconds_between(const timespec& from, const timespec& to) {
-  return static_cast<double>(to.tv_sec - from.tv_sec) +
-         static_cast<double>(to.tv_nsec - from.tv_nsec) / 1e9;
+double seconds_between(std::int64_t from, std::int64_t to) {
+  return static_cast<double>(to - from) / 1e9;
 }
 
 // Reads exactly `size` bytes unless the other end closes first; returns the count read.
@@ -52,7 +54,7 @@ std::size_t read_fully(int fd, void* data, std::size_t size) {
 // In the forked child: sends the start time, then execs. The pipe closes on a
 // successful exec; on failure the exec's errno follows the start time.
 [[noreturn]] void run_child(int report, char** command) {
-  const timespec start = now();
+  const std::int64_t start = now();
   if (write(report, &start, sizeof start) != sizeof start) _exit(kCannotRun);
   execvp(command[0], command);
   const int error = errno;
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
     run_child(report[1], command);
   }
   close(report[1]);
-  timespec start{};
+  std::int64_t start = 0;
   const bool started = read_fully(report[0], &start, sizeof start) == sizeof start;
   int exec_error = 0;
   const bool exec_failed = read_fully(report[0], &exec_error, sizeof exec_error) != 0;
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
   do {
     reaped = wait4(child, &wait_status, 0, &usage);
   } while (reaped < 0 && errno == EINTR);
-  const timespec end = now();
+  const std::int64_t end = now();
   if (reaped < 0) {
     std::perror("process_timer: wait4");
     return 2;
