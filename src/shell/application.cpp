@@ -13,34 +13,21 @@
 namespace brae::shell {
 namespace fs = std::filesystem;
 
-namespace {
-
-// The upload's bytes are of no use once its sheets are read: their memory goes
-// back before the run's largest part, as the command line's does.
-void let_go(std::string& bytes) {
-  std::string().swap(bytes);
-}
-
-}  // namespace
-
 ModuleComputations default_module_computations() {
   ModuleComputations modules;
   modules.value_upload = [](std::string upload, const std::string& file_name,
                             const valuation::ReferenceInputs& inputs,
                             const reference::Catalogues& catalogues, std::ostream& out) {
-    valuation::ReadUpload read = valuation::read_upload(upload, file_name);
-    let_go(upload);
     valuation::ValuedUpload valued =
-        valuation::value_read_upload(std::move(read), inputs, catalogues, out);
+        valuation::value_upload(std::move(upload), file_name, inputs, catalogues, out);
     ModuleOutput output(std::move(valued.bytes));
     output.report = valuation_report(valued.totals);
     return output;
   };
   modules.summarize_upload = [](std::string upload, const std::string& file_name,
                                 std::ostream& out) {
-    summary::ReadValuedUpload read = summary::read_valued_upload(upload, file_name);
-    let_go(upload);
-    summary::SummarizedUpload summary = summary::summarize_read_upload(std::move(read), out);
+    summary::SummarizedUpload summary =
+        summary::summarize_upload(std::move(upload), file_name, out);
     ModuleOutput output(std::move(summary.bytes));
     output.report = summary_report(summary);
     return output;

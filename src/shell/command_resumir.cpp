@@ -1,7 +1,7 @@
 // `valorador resumir --inventario F --salida F`: module 2 from the command line.
 // The files are checked first (as for `valorar`); then the web action's own
-// computation (read_valued_upload, then summarize_read_upload), with its
-// progress lines on standard output; the summary reaches F only once complete,
+// computation (summarize_upload, which lets the file's bytes go once its sheets
+// are read), with its progress lines on standard output; the summary reaches F only once complete,
 // so a failed run leaves no output file. Unlike the web action it does not
 // empty the upload folder. A run ends with its report (the file written, its
 // sheets, the totals, the reconciliation and the time), also as JSON with
@@ -43,12 +43,9 @@ void resumir(const CommandLine& line, std::vector<std::string>& files) {
   check_output(output, {inventory});
   check_report_output(report_file, output, {inventory});
   const RunClock clock;
-  // The valued file's bytes are held only while its sheets are read, not while
-  // they are summed.
-  summary::ReadValuedUpload upload =
-      summary::read_valued_upload(read_whole_file(inventory), inventory.path.filename().string());
   ConsoleTee console(std::cout);
-  summary::SummarizedUpload summary = summary::summarize_read_upload(std::move(upload), console);
+  summary::SummarizedUpload summary = summary::summarize_upload(
+      read_whole_file(inventory), inventory.path.filename().string(), console);
   xlsx::write_file_atomically(output.path, summary.bytes);
   RunReport report = summary_report(summary);
   finish_command_report(report,

@@ -2,8 +2,9 @@
 // and scripted checks. The files are checked first (inputs readable, output a
 // new path or a regular file that is none of the inputs, in a folder that can
 // be written); then the BRA0 and Listas workbooks are read whole and the
-// inventory goes through the web action's own computation (read_upload, then
-// value_read_upload), with its progress lines on standard output: the valued
+// inventory goes through the web action's own computation (value_upload, which
+// lets its bytes go once its sheets are read), with its progress lines on
+// standard output: the valued
 // workbook comes in the same look and names the same inputs. It reaches the
 // output only once complete. On any failure the message goes to standard
 // error with the web page's prefix, the exit status is 1 and no output file is
@@ -73,13 +74,9 @@ void valorar(const CommandLine& line, std::vector<std::string>& files) {
   inputs.bra0_file = reference::identify_file(bra0.path);
   inputs.listas_file = reference::identify_file(listas.path);
   const reference::Catalogues catalogues = reference::load_catalogues(catalogue_folder);
-  // The upload's bytes are held only while its sheets are read, not while
-  // they are valued.
-  valuation::ReadUpload upload =
-      valuation::read_upload(read_whole_file(inventory), inventory.path.filename().string());
   ConsoleTee console(std::cout);
-  valuation::ValuedUpload valued =
-      valuation::value_read_upload(std::move(upload), inputs, catalogues, console);
+  valuation::ValuedUpload valued = valuation::value_upload(
+      read_whole_file(inventory), inventory.path.filename().string(), inputs, catalogues, console);
   xlsx::write_file_atomically(output.path, valued.bytes);
   // Which catalogues priced this file, then the report of the run.
   std::cout << catalogues_in_use_line(catalogues.identity) << std::endl;

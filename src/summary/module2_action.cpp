@@ -34,9 +34,13 @@ SummarizedUpload summarize_read_upload(ReadValuedUpload upload, std::ostream& ou
   return result;
 }
 
-SummarizedUpload summarize_upload(std::string_view upload, const std::string& file_name,
+SummarizedUpload summarize_upload(std::string upload, const std::string& file_name,
                                   std::ostream& out) {
-  return summarize_read_upload(read_valued_upload(upload, file_name), out);
+  ReadValuedUpload read = read_valued_upload(upload, file_name);
+  // The bytes are of no use once the sheets are read: their memory goes back
+  // before the summing.
+  std::string().swap(upload);
+  return summarize_read_upload(std::move(read), out);
 }
 
 }  // namespace brae::summary

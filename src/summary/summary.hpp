@@ -90,8 +90,9 @@ ReadValuedUpload read_valued_upload(std::string_view upload, const std::string& 
 SummarizedUpload summarize_read_upload(ReadValuedUpload upload, std::ostream& out);
 
 //! The module-2 computation of the action: read_valued_upload, then
-//! summarize_read_upload (housekeeping is the caller's).
-SummarizedUpload summarize_upload(std::string_view upload, const std::string& file_name,
+//! summarize_read_upload (housekeeping is the caller's). The bytes are let go
+//! once the sheets are read.
+SummarizedUpload summarize_upload(std::string upload, const std::string& file_name,
                                   std::ostream& out);
 
 }  // namespace brae::summary

@@ -52,10 +52,14 @@ ValuedUpload value_read_upload(ReadUpload upload, const ReferenceInputs& inputs,
   return result;
 }
 
-ValuedUpload value_upload(std::string_view upload, const std::string& file_name,
+ValuedUpload value_upload(std::string upload, const std::string& file_name,
                           const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
                           std::ostream& out) {
-  return value_read_upload(read_upload(upload, file_name), inputs, catalogues, out);
+  ReadUpload read = read_upload(upload, file_name);
+  // The bytes are of no use once the sheets are read: their memory goes back
+  // before the valuation, the run's largest part.
+  std::string().swap(upload);
+  return value_read_upload(std::move(read), inputs, catalogues, out);
 }
 
 }  // namespace brae::valuation

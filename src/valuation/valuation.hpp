@@ -57,8 +57,9 @@ ReadUpload read_upload(std::string_view upload, const std::string& file_name);
 ValuedUpload value_read_upload(ReadUpload upload, const ReferenceInputs& inputs,
                                const reference::Catalogues& catalogues, std::ostream& out);
 
-//! The module-1 action: read_upload, then value_read_upload.
-ValuedUpload value_upload(std::string_view upload, const std::string& file_name,
+//! The module-1 action: read_upload, then value_read_upload. The bytes are
+//! let go once the sheets are read.
+ValuedUpload value_upload(std::string upload, const std::string& file_name,
                           const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
                           std::ostream& out);
 
