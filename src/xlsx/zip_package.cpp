@@ -36,6 +36,16 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// A zip starts with a local entry's signature, or, when it holds none, with
+// the end of its central directory.
+constexpr std::size_t kZipSignatureBytes = 4;
+
+bool starts_as_zip(std::string_view head) {
+  static constexpr std::string_view kZipLocal("PK\x03\x04", kZipSignatureBytes);
+  static constexpr std::string_view kZipEmpty("PK\x05\x06", kZipSignatureBytes);
+  return starts_with(head, kZipLocal) || starts_with(head, kZipEmpty);
+}
+
 // The UTF-16 name of the stream an encrypted workbook keeps in its OLE container.
 bool holds_encrypted_package(std::string_view head) {
   static const std::string kName = [] {
@@ -96,11 +106,9 @@ std::string in_quotes(std::string_view text) {
 }
 
 void refuse_non_zip(std::string_view head, const std::string& display_name) {
-  static constexpr std::string_view kZipLocal("PK\x03\x04", 4);
-  static constexpr std::string_view kZipEmpty("PK\x05\x06", 4);
   static constexpr std::string_view kOle("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   const std::string file = "El archivo " + in_quotes(display_name);
-  if (starts_with(head, kZipLocal) || starts_with(head, kZipEmpty)) return;
+  if (starts_as_zip(head)) return;
   if (starts_with(head, kOle)) {
     if (holds_encrypted_package(head)) {
       throw Error(file +
@@ -166,10 +174,18 @@ ZipPackage ZipPackage::open_file(const std::filesystem::path& path, std::string 
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw Error("El archivo " + in_quotes(display_name) + " no se encuentra o no se puede abrir.");
-  std::string head(kSniffBytes, '\0');
+  // A zip is told by its first bytes; only a file that is none is read further
+  // (up to a MiB), to say what it is instead.
+  std::string head(kZipSignatureBytes, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(in.gcount()));
-  refuse_non_zip(head, display_name);
+  if (!starts_as_zip(head)) {
+    const std::size_t got = head.size();
+    head.resize(kSniffBytes);
+    in.read(head.data() + got, static_cast<std::streamsize>(kSniffBytes - got));
+    head.resize(got + static_cast<std::size_t>(in.gcount()));
+    refuse_non_zip(head, display_name);
+  }
   int code = 0;
   zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (archive == nullptr) {
@@ -398,11 +414,15 @@ std::size_t PartReader::read(char* out, std::size_t capacity) {
 
 void ZipPackage::read(std::string_view part, const std::function<void(std::string_view)>& sink) {
   PartReader reader = open_part(part);
-  std::vector<char> buffer(kReadChunk);
+  // Most parts are small: a buffer of their size, one byte over to meet their
+  // end, left unfilled.
+  const std::size_t size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(reader.declared() + 1, kReadChunk));
+  const std::unique_ptr<char[]> buffer(new char[size]);
   for (;;) {
-    const std::size_t got = reader.read(buffer.data(), buffer.size());
+    const std::size_t got = reader.read(buffer.get(), size);
     if (got == 0) break;
-    sink(std::string_view(buffer.data(), got));
+    sink(std::string_view(buffer.get(), got));
   }
 }
 
