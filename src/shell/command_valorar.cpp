@@ -24,6 +24,7 @@
 #include "shell/module_report.hpp"
 #include "shell/page.hpp"
 #include "shell/program_folders.hpp"
+#include "table/steps_at_once.hpp"
 #include "valuation/valuation.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/temporary_file.hpp"
@@ -69,10 +70,19 @@ void valorar(const CommandLine& line, std::vector<std::string>& files) {
   const RunClock clock;
 
   valuation::ReferenceInputs inputs;
-  inputs.bra0 = std::make_shared<const Workbook>(xlsx::read_workbook_file(bra0.path));
-  inputs.listas = std::make_shared<const Workbook>(xlsx::read_workbook_file(listas.path));
-  inputs.bra0_file = reference::identify_file(bra0.path);
-  inputs.listas_file = reference::identify_file(listas.path);
+  // The reference workbooks are read while a borrowed thread takes their
+  // digests (the first digest of a process also sets up the digest library).
+  // A reading failure is still raised before a digest's.
+  steps_at_once({[&] {
+                   inputs.bra0 =
+                       std::make_shared<const Workbook>(xlsx::read_workbook_file(bra0.path));
+                   inputs.listas =
+                       std::make_shared<const Workbook>(xlsx::read_workbook_file(listas.path));
+                 },
+                 [&] {
+                   inputs.bra0_file = reference::identify_file(bra0.path);
+                   inputs.listas_file = reference::identify_file(listas.path);
+                 }});
   const reference::Catalogues catalogues = reference::load_catalogues(catalogue_folder);
   ConsoleTee console(std::cout);
   valuation::ValuedUpload valued = valuation::value_upload(
