@@ -231,10 +231,11 @@ if has 960k || has 150MiB; then
   if has 960k; then
     dir=$(operator 960k)
     setup "$dir"
-    # A single run's peak at this size moves by about 100 MiB: the page and the
-    # command line take turns five times, and their peaks are compared by median.
+    # A single run's peak at this size moves by 100 to 200 MiB, and a median of
+    # five by some 30 MiB from one batch to the next: the page and the command
+    # line take turns nine times, and their peaks are compared by median.
     m1_times=() m1_peaks=() page_times=() page_peaks=()
-    for _ in 1 2 3 4 5; do
+    for _ in $(seq 9); do
       module1_run 960k
       page_module1 "$dir" "$work/960k/page_valorado.xlsx"
       page_times+=("$page_seconds")

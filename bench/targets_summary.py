@@ -143,7 +143,8 @@ class Summary:
             self.ratio_row("6", what, page, cli, f"{page:.2f} s", f"command line {cli:.2f} s", 1.1)
             page_peak = self.num("page_960k_peak_median_kib")
             cli_peak = self.num("m1_960k_peak_median_kib")
-            self.ratio_row("6", "serving process's peak vs command line's, 960k, medians of 5",
+            rounds = f.get("m1_960k_runs", "?")
+            self.ratio_row("6", f"serving process's peak vs command line's, 960k, medians of {rounds}",
                            page_peak, cli_peak, f"{page_peak / 1024:.0f} MiB",
                            f"command line {cli_peak / 1024:.0f} MiB", 1.0)
         # 7. no regression elsewhere
