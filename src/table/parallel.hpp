@@ -11,7 +11,9 @@
 // parallel_tasks_up_to(count, most_threads, f) the same on at most
 // most_threads threads, the calling thread among them.
 // The borrowed threads go back to the budget once they have ended (joined), so
-// the budget bounds the threads alive, not only those at work. In all, the
+// the budget bounds the threads alive, not only those at work; a thread of a
+// task list that finds no task left gives its place back as it ends, for the
+// work still running elsewhere (a long task keeps the list from being joined). In all, the
 // first exception thrown is rethrown on the calling thread once all work is
 // done. Memory bandwidth, not cores, bounds column work, so a few
 // threads suffice.
@@ -105,7 +107,10 @@ void parallel_tasks_up_to(std::size_t count, std::size_t most_threads, F&& f) {
   for (std::size_t w = extra.count(); w > 0; --w) {
     // A thread the system refuses leaves its share to the others.
     try {
-      threads.emplace_back(work);
+      threads.emplace_back([&] {
+        work();
+        extra.give_back_one();
+      });
     } catch (const std::system_error&) {
       extra.give_back_one();
     }
