@@ -9,17 +9,21 @@
 #include <malloc.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "reference/names.hpp"
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
 #include "table/parallel.hpp"
+#include "table/thread_budget.hpp"
 #include "valuation/added_columns.hpp"
 #include "valuation/freed_memory.hpp"
 #include "valuation/residual_value.hpp"
@@ -141,13 +145,69 @@ void give_back_freed_memory() noexcept {
 #endif
 }
 
+// Hands a valued sheet on; `dropped` is the memory of the tables its rule
+// dropped, to which the sheet's own is added once it is gone.
+void hand_on(SheetWork& work, Table valued, std::size_t dropped, const ValuedSheetSink& take,
+             FreedMemory& freed) {
+  dropped += cell_bytes(valued);
+  try {
+    take(work.place, work.sheet, std::move(valued));
+  } catch (...) {
+    work.hand_on_error = std::current_exception();
+  }
+  // The sheet's tables are freed, but the allocator keeps most of their pages
+  // for the thread that used them; given back once they amount to enough,
+  // the sheets valued at the same time on other threads can have them, and
+  // the run's peak stays near what it holds.
+  if (freed.note_dropped(dropped)) give_back_freed_memory();
+}
+
+// One step at a time run beside the calling thread, on a thread borrowed from
+// the process's budget, or on the calling thread itself when none is free.
+// A step is joined before the next one starts, and when this goes.
+class StepAside {
+ public:
+  StepAside() = default;
+  StepAside(const StepAside&) = delete;
+  StepAside& operator=(const StepAside&) = delete;
+  ~StepAside() { join(); }
+
+  void run(std::function<void()> step) {
+    join();
+    step_ = std::move(step);
+    lent_.emplace(1);
+    if (lent_->count() == 1) {
+      try {
+        thread_ = std::thread([this] { step_(); });
+        return;
+      } catch (const std::system_error&) {
+      }
+    }
+    lent_.reset();
+    step_();
+  }
+
+  void join() noexcept {
+    if (thread_.joinable()) thread_.join();
+    lent_.reset();
+  }
+
+ private:
+  std::function<void()> step_;
+  std::optional<BorrowedThreads> lent_;
+  std::thread thread_;
+};
+
 // Sheets of one chain run in sheet order on one thread, sharing the run state:
 // the substation rule reads the transformer table of the same run. Each sheet
 // prints into its own buffer; after a failure the chain's later sheets are not
 // processed, as in a run sheet by sheet. Each valued sheet is handed on as soon
-// as it is made, so that it need not be held until the run ends.
+// as it is made, so that it need not be held until the run ends; a sheet that
+// a later sheet of the chain follows is handed on beside it, so that the later
+// sheet's rule need not wait for it.
 void value_chain(InputSheets& dfs, const std::vector<SheetWork*>& chain, RunState& state,
                  std::ostream& out, const ValuedSheetSink& take, FreedMemory& freed) {
+  StepAside aside;
   for (SheetWork* work : chain) {
     out.rdbuf(work->lines.rdbuf());
     std::optional<Table> valued;
@@ -159,18 +219,13 @@ void value_chain(InputSheets& dfs, const std::vector<SheetWork*>& chain, RunStat
       return;
     }
     if (!valued) continue;
-    dropped += cell_bytes(*valued);
-    try {
-      take(work->place, work->sheet, std::move(*valued));
-    } catch (...) {
-      work->hand_on_error = std::current_exception();
+    if (work == chain.back()) {
+      hand_on(*work, std::move(*valued), dropped, take, freed);
+    } else {
+      aside.run([&, work, dropped, table = std::make_shared<Table>(std::move(*valued))] {
+        hand_on(*work, std::move(*table), dropped, take, freed);
+      });
     }
-    // The sheet's tables are freed, but the allocator keeps most of their pages
-    // for the thread that used them; given back once they amount to enough,
-    // the sheets valued at the same time on other threads can have them, and
-    // the run's peak stays near what it holds.
-    valued.reset();
-    if (freed.note_dropped(dropped)) give_back_freed_memory();
   }
 }
 
