@@ -3,6 +3,7 @@
 // empty cells to it. Labels are kept as they are.
 #include <algorithm>
 
+#include "table/parallel.hpp"
 #include "table/table.hpp"
 
 namespace brae {
@@ -20,21 +21,24 @@ Table stack(const std::vector<const Table*>& tables) {
 
   std::vector<std::int64_t> labels;
   labels.reserve(total_rows);
-  std::vector<Column> columns(names.size());
-  for (Column& column : columns)
-    column.reserve(total_rows);
-  for (const Table* table : tables) {
+  for (const Table* table : tables)
     labels.insert(labels.end(), table->labels().begin(), table->labels().end());
-    for (std::size_t c = 0; c < names.size(); ++c) {
-      std::size_t p = table->position(names[c]);
+  // Columns are independent: long ones are stacked on several threads.
+  std::vector<Column> columns(names.size());
+  const bool long_columns = total_rows * names.size() >= detail::kParallelGrain;
+  detail::parallel_tasks(names.size(), long_columns, [&](std::size_t c) {
+    Column& column = columns[c];
+    column.reserve(total_rows);
+    for (const Table* table : tables) {
+      const std::size_t p = table->position(names[c]);
       if (p == Table::npos) {
-        columns[c].resize(columns[c].size() + table->rows());
+        column.resize(column.size() + table->rows());
         continue;
       }
       const Column& source = table->column(p);
-      columns[c].insert(columns[c].end(), source.begin(), source.end());
+      column.insert(column.end(), source.begin(), source.end());
     }
-  }
+  });
 
   return Table::from_columns(tables.front()->name(), std::move(names), std::move(columns),
                              std::move(labels));

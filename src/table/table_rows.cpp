@@ -57,13 +57,16 @@ void Table::reorder(const std::vector<std::size_t>& rows_to_take) {
     repeats = repeats || taken[r];
     taken[r] = true;
   }
-  for (Column& column : data_) {
+  // Columns are independent: long ones are reordered on several threads.
+  const bool long_columns = rows_to_take.size() * data_.size() >= detail::kParallelGrain;
+  detail::parallel_tasks(data_.size(), long_columns, [&](std::size_t c) {
+    Column& column = data_[c];
     Column reordered;
     reordered.reserve(rows_to_take.size());
     for (std::size_t r : rows_to_take)
       reordered.push_back(repeats ? column[r] : std::move(column[r]));
     column = std::move(reordered);
-  }
+  });
   std::vector<std::int64_t> labels;
   labels.reserve(rows_to_take.size());
   for (std::size_t r : rows_to_take)
