@@ -131,6 +131,10 @@ class Table {
 
   //! Rows meeting the mask, in order, labels kept.
   Table filter(const Mask& rows) const;
+  //! As filter(), with only the columns of the table that are among the given
+  //! ones, in the table's order: for a step that reads a few columns of a wide
+  //! table, which then meets a missing column itself as it would on filter().
+  Table filter_columns(const Mask& rows, const std::vector<std::string>& columns) const;
   //! The given rows by position, in the given order, labels kept.
   Table take(const std::vector<std::size_t>& rows) const;
   //! The given columns in the given order (an Error for a missing one).
@@ -140,6 +144,10 @@ class Table {
   std::size_t memory_bytes() const;
 
  private:
+  //! The rows by position (checked), of the columns at these positions.
+  Table take_columns(const std::vector<std::size_t>& rows,
+                     const std::vector<std::size_t>& positions) const;
+
   std::string name_;
   std::vector<std::string> names_;
   //! Empty while every name is a text (nearly always); else one flag a column.
@@ -220,6 +228,15 @@ struct PivotSettings {
   //! for a table whose labels no longer give worksheet rows; without one, a row
   //! is named by the worksheet row of its label.
   std::optional<std::string> row_names;
+
+  //! Every column the pivot reads.
+  std::vector<std::string> columns_read() const {
+    std::vector<std::string> columns = index;
+    columns.push_back(values);
+    if (spread) columns.push_back(*spread);
+    if (row_names) columns.push_back(*row_names);
+    return columns;
+  }
 };
 
 //! Pivot: rows with an empty index or spread value are dropped; a row per index

@@ -1,5 +1,7 @@
 // Tables made from the rows or columns of another: filter, take, select; and the
 // memory a table holds.
+#include <algorithm>
+#include <numeric>
 #include <string>
 
 #include "table/length_check.hpp"
@@ -9,17 +11,42 @@
 
 namespace brae {
 
-Table Table::filter(const Mask& rows_to_keep) const {
-  detail::require_same_length(rows_to_keep.size(), rows(), "filtro");
+namespace {
+
+std::vector<std::size_t> rows_kept(const Mask& rows_to_keep, std::size_t rows) {
+  detail::require_same_length(rows_to_keep.size(), rows, "filtro");
   std::vector<std::size_t> kept;
   kept.reserve(rows_to_keep.count());
   for (std::size_t r = 0; r < rows_to_keep.size(); ++r) {
     if (rows_to_keep[r]) kept.push_back(r);
   }
-  return take(kept);
+  return kept;
+}
+
+}  // namespace
+
+Table Table::filter(const Mask& rows_to_keep) const {
+  return take(rows_kept(rows_to_keep, rows()));
+}
+
+Table Table::filter_columns(const Mask& rows_to_keep,
+                            const std::vector<std::string>& columns) const {
+  std::vector<std::size_t> positions;
+  for (std::size_t p = 0; p < names_.size(); ++p) {
+    if (std::find(columns.begin(), columns.end(), names_[p]) != columns.end())
+      positions.push_back(p);
+  }
+  return take_columns(rows_kept(rows_to_keep, rows()), positions);
 }
 
 Table Table::take(const std::vector<std::size_t>& rows_to_take) const {
+  std::vector<std::size_t> positions(names_.size());
+  std::iota(positions.begin(), positions.end(), std::size_t{0});
+  return take_columns(rows_to_take, positions);
+}
+
+Table Table::take_columns(const std::vector<std::size_t>& rows_to_take,
+                          const std::vector<std::size_t>& positions) const {
   for (std::size_t r : rows_to_take) {
     if (r >= rows()) {
       throw Error("fila " + std::to_string(r) + " fuera de la tabla (" + std::to_string(rows()) +
@@ -27,13 +54,15 @@ Table Table::take(const std::vector<std::size_t>& rows_to_take) const {
     }
   }
   Table out(name_);
-  out.names_ = names_;
-  out.number_names_ = number_names_;
-  out.data_.resize(data_.size());
+  for (std::size_t p : positions) {
+    out.names_.push_back(names_[p]);
+    if (!number_names_.empty()) out.number_names_.push_back(number_names_[p]);
+  }
+  out.data_.resize(positions.size());
   // Columns are independent: long ones are gathered on several threads.
-  const bool long_columns = rows_to_take.size() * data_.size() >= detail::kParallelGrain;
-  detail::parallel_tasks(data_.size(), long_columns, [&](std::size_t c) {
-    const Column& source = data_[c];
+  const bool long_columns = rows_to_take.size() * positions.size() >= detail::kParallelGrain;
+  detail::parallel_tasks(positions.size(), long_columns, [&](std::size_t c) {
+    const Column& source = data_[positions[c]];
     Column& target = out.data_[c];
     target.reserve(rows_to_take.size());
     for (std::size_t r : rows_to_take)

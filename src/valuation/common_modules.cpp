@@ -80,7 +80,7 @@ Table count_common_module_units(Table df) {
     return df;
   }
 
-  join_columns(df, units_by_kind(df.filter(counted), kCountKeys, kTipoBahiaCeldaMC, kModuleCounts),
+  join_columns(df, units_by_kind(df, counted, kCountKeys, kTipoBahiaCeldaMC, kModuleCounts),
                kCountKeys, {.name = "el recuento de unidades de los módulos comunes"});
   zero_missing_counts(df, kModuleCounts);
   return df;

@@ -46,8 +46,7 @@ Table count_bays_and_cells(Table df) {
                        eq(df[kActivoReconocidoVerificador], Cell(1)) &
                        isin(df[kTipoInversion], {Cell(kInversionII), Cell(kInversionIV)});
   if (counted.any()) {
-    Table per_group =
-        units_by_kind(df.filter(counted), kCountKeys, kTipoBahiaCelda, kBayAndCellCounts);
+    Table per_group = units_by_kind(df, counted, kCountKeys, kTipoBahiaCelda, kBayAndCellCounts);
     // A kind that no counted unit has still takes its place, bays before cells.
     std::vector<std::string> ordered = kCountKeys;
     for (const auto& [kind, column] : kBayAndCellCounts) {
@@ -93,7 +92,9 @@ Table place_control_houses(Table df) {
   settings.values = kNT;
   settings.aggregate = Aggregate::Max;
   settings.row_names = kIUAAjustado;
-  Table levels = pivot_columns(pivot(df.filter(levelled), settings), {kTipoInventario, kIUS, kNT});
+  Table levels =
+      pivot_columns(pivot(df.filter_columns(levelled, settings.columns_read()), settings),
+                    {kTipoInventario, kIUS, kNT});
   levels.rename({{kNT, kSubstationLevel}});
   const Table per_row = left_join(df.select({kTipoInventario, kIUS}), levels,
                                   {kTipoInventario, kIUS}, {.name = "el nivel de la subestación"});

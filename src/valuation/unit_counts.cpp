@@ -7,7 +7,7 @@ namespace brae::valuation {
 
 using namespace reference::names;
 
-Table units_by_kind(const Table& units, const std::vector<std::string>& keys,
+Table units_by_kind(const Table& df, const Mask& units, const std::vector<std::string>& keys,
                     std::string_view kind_column, const KindCounts& kinds) {
   PivotSettings settings;
   settings.index = keys;
@@ -15,7 +15,7 @@ Table units_by_kind(const Table& units, const std::vector<std::string>& keys,
   settings.aggregate = Aggregate::Count;
   settings.spread = std::string(kind_column);
   settings.fill = Cell(0);
-  const Table counts = pivot(units, settings);
+  const Table counts = pivot(df.filter_columns(units, settings.columns_read()), settings);
   std::vector<std::string> kept = keys;
   for (const auto& [kind, column] : kinds) {
     if (counts.has(kind)) kept.push_back(kind);
