@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reference/names.hpp"
+#include "table/parallel.hpp"
 
 namespace brae::valuation {
 
@@ -23,14 +24,19 @@ bool is_infinite(const Cell& cell) {
 }  // namespace
 
 void warn_of_infinite_values(const Table& valued, std::ostream& out) {
+  // Column by column, as the cells lie in memory; long columns on several threads.
+  std::vector<char> infinite(valued.rows(), 0);
+  detail::parallel_for(valued.rows(), detail::kParallelGrain,
+                       [&](std::size_t begin, std::size_t end) {
+                         for (std::size_t c = 0; c < valued.width(); ++c) {
+                           const Column& column = valued.column(c);
+                           for (std::size_t row = begin; row < end; ++row)
+                             infinite[row] |= static_cast<char>(is_infinite(column[row]));
+                         }
+                       });
   std::vector<std::size_t> rows;
   for (std::size_t row = 0; row < valued.rows(); ++row) {
-    for (std::size_t c = 0; c < valued.width(); ++c) {
-      if (is_infinite(valued.column(c)[row])) {
-        rows.push_back(row);
-        break;
-      }
-    }
+    if (infinite[row]) rows.push_back(row);
   }
   if (rows.empty()) return;
   std::string named;
