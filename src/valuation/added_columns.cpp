@@ -9,6 +9,7 @@
 #include "valuation/added_columns.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,13 @@ std::string quoted_list(const std::vector<std::string>& names) {
 // A sheet the run skips (no rows of the three types, or no types to tell) is
 // never joined.
 bool has_rows_to_value(const Table& sheet) {
-  return sheet.has(kTipoInventario) &&
-         isin(sheet[kTipoInventario], {Cell(kBRAFO), Cell(kINVTR), Cell(kINVA)}).any();
+  if (!sheet.has(kTipoInventario)) return false;
+  const Cell valued[] = {Cell(kBRAFO), Cell(kINVTR), Cell(kINVA)};
+  const Column& types = sheet[kTipoInventario];
+  // Nearly always the first row is one: no need to look through the others.
+  return std::any_of(types.begin(), types.end(), [&](const Cell& type) {
+    return std::find(std::begin(valued), std::end(valued), type) != std::end(valued);
+  });
 }
 
 std::string join_of(Reader reader) {
