@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "table/error.hpp"
+#include "xlsx/memory_archive.hpp"
 #include "xlsx/sheet_deflater.hpp"
 #include "xlsx/sheet_name_rules.hpp"
 #include "xlsx/sheet_xml_writer.hpp"
@@ -61,48 +62,9 @@ void check_writable(const Workbook& workbook, const WriteOptions& options) {
   }
 }
 
-struct SourceFree {
-  void operator()(zip_source_t* source) const noexcept { zip_source_free(source); }
-};
-
-[[noreturn]] void fail_in_memory(zip_error_t& error) {
-  const std::string reason = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  throw Error("No se pudo preparar el libro xlsx en memoria: " + reason + ".");
-}
-
-std::string buffer_bytes(zip_source_t* buffer) {
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(buffer, &st) < 0 || zip_source_open(buffer) < 0) {
-    throw Error("No se pudo leer el libro xlsx recién escrito.");
-  }
-  std::string bytes(st.size, '\0');
-  const zip_int64_t got = zip_source_read(buffer, bytes.data(), bytes.size());
-  zip_source_close(buffer);
-  if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
-    throw Error("No se pudo leer el libro xlsx recién escrito.");
-  }
-  return bytes;
-}
-
-// An archive in memory, empty, and the buffer it is written into.
-struct MemoryArchive {
-  std::unique_ptr<zip_source_t, SourceFree> buffer;
-  zip_t* archive = nullptr;
-};
-
-MemoryArchive open_in_memory() {
-  zip_error_t error;
-  zip_error_init(&error);
-  std::unique_ptr<zip_source_t, SourceFree> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
-  if (!buffer) fail_in_memory(error);
-  zip_t* archive = zip_open_from_source(buffer.get(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive == nullptr) fail_in_memory(error);
-  zip_error_fini(&error);
-  zip_source_keep(buffer.get());  // the archive's close would free it otherwise
-  return {std::move(buffer), archive};
-}
+// Room for the parts of a workbook beside its sheets' deflated XML: the
+// package's small parts and the archive's headers and directory.
+constexpr std::size_t kPackageBytesBesideSheets = std::size_t{1} << 20;
 
 // Pieces of a sheet's deflated XML: a few megabytes each, so that a piece
 // given to the archive is soon released.
@@ -112,9 +74,9 @@ constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
 
 std::string write_workbook(const Workbook& workbook, const WriteOptions& options) {
   check_writable(workbook, options);
-  MemoryArchive memory = open_in_memory();
-  write_package(memory.archive, workbook, options);
-  return buffer_bytes(memory.buffer.get());
+  MemoryArchive memory;
+  write_package(memory.archive(), workbook, options);
+  return memory.take_bytes();
 }
 
 WrittenSheet write_sheet(std::string name, const Table& table, const SheetLook* look,
@@ -145,9 +107,14 @@ std::string write_workbook(std::vector<WrittenSheet> sheets, const WriteOptions&
   for (const WrittenSheet& sheet : sheets)
     names.push_back(sheet.name);
   check_names(names);
-  MemoryArchive memory = open_in_memory();
-  write_package(memory.archive, sheets, options);
-  return buffer_bytes(memory.buffer.get());
+  std::size_t deflated = kPackageBytesBesideSheets;
+  for (const WrittenSheet& sheet : sheets) {
+    for (const std::string& piece : sheet.deflated)
+      deflated += piece.size();
+  }
+  MemoryArchive memory(deflated);
+  write_package(memory.archive(), sheets, options);
+  return memory.take_bytes();
 }
 
 void write_workbook_file(const Workbook& workbook, const std::filesystem::path& path,
