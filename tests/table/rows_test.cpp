@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "table/table.hpp"
+#include "table/thread_budget.hpp"
 #include "table_test_support.hpp"
 
 namespace brae {
@@ -28,6 +29,44 @@ TEST(Stack, ColumnsInOrderOfFirstAppearanceAndLabelsUnchanged) {
   EXPECT_EQ(s.labels(), (Labels{0, 1, 7}));
   EXPECT_EQ(shown_rows(stack(b, a)), (Shown{"3.5 | 3 | ∅", "∅ | 1 | \"a\"", "∅ | 2 | \"b\""}));
   EXPECT_EQ(stack(std::vector<const Table*>{}).rows(), 0u);
+}
+
+// Tables long enough for their columns to be shared among threads stack and
+// reorder as they do on the calling thread alone, long texts included.
+TEST(Stack, LongTablesStackAndReorderAlikeWithAndWithoutThreadsToBorrow) {
+  constexpr long long kRows = 60000;
+  Column numbers, texts, other;
+  for (long long i = 0; i < kRows; ++i) {
+    numbers.push_back(Cell(i));
+    texts.push_back(Cell("un texto largo, fuera de la celda, " + std::to_string(i % 97)));
+    other.push_back(Cell(static_cast<double>(i) / 4));
+  }
+  const Table a = make_table("a", {{"n", numbers}, {"t", texts}, {"o", other}});
+  const Table b = make_table("b", {{"t", texts}, {"n", numbers}});
+  std::vector<std::size_t> backwards(kRows), repeated(kRows);
+  for (std::size_t r = 0; r < kRows; ++r) {
+    backwards[r] = kRows - 1 - r;
+    repeated[r] = r / 2;
+  }
+  const auto results = [&] {
+    std::vector<Shown> out = {shown_rows(stack(a, b))};
+    for (const auto& rows : {backwards, repeated}) {
+      Table reordered = a;
+      reordered.reorder(rows);
+      EXPECT_EQ(reordered.labels(), a.take(rows).labels());
+      out.push_back(shown_rows(reordered));
+      out.push_back(shown_rows(a.take(rows)));
+    }
+    return out;
+  };
+  const std::vector<Shown> shared = results();
+  ASSERT_EQ(shared[0].size(), 2 * kRows);
+  EXPECT_EQ(shared[0][kRows], "0 | " + shown(texts[0]) + " | ∅");
+  EXPECT_EQ(shared[1], shared[2]);
+  EXPECT_EQ(shared[3], shared[4]);
+  EXPECT_EQ(shared[1][0], shown_rows(a)[kRows - 1]);
+  const BorrowedThreads everything(machine_cores());
+  EXPECT_EQ(results(), shared);
 }
 
 TEST(RowOrder, TheRowsOfAMaskMoveToTheEnd) {

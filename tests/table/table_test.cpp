@@ -56,6 +56,21 @@ TEST_F(TableTest, FilterKeepsLabelsAndRelabelRenumbers) {
   EXPECT_THROW(table.reorder({3}), Error);
 }
 
+// A filter of some columns is the filter of them all, narrowed to the named
+// columns the table has, in the table's order; a name it lacks is left out.
+TEST_F(TableTest, AFilterOfSomeColumnsKeepsOnlyThoseTheTableHas) {
+  table.set("Otra", Column{Cell(1), Cell(2), Cell(3)});
+  const Mask inva = eq(table["Tipo Inventario"], Cell("INVA"));
+  const Table narrow = table.filter_columns(inva, {"RPP", "falta", "Tipo Inventario"});
+  const Table whole = table.filter(inva).select({"Tipo Inventario", "RPP"});
+  EXPECT_EQ(narrow.name(), table.name());
+  EXPECT_EQ(narrow.columns(), whole.columns());
+  EXPECT_EQ(shown_rows(narrow), shown_rows(whole));
+  EXPECT_EQ(narrow.labels(), (Labels{0, 2}));
+  EXPECT_EQ(table.filter_columns(inva, {"falta"}).columns(), Names{});
+  EXPECT_THROW(table.filter_columns(Mask(2, 1), {"RPP"}), Error);
+}
+
 TEST_F(TableTest, CellsChangeInPlaceThroughAViewOfTheColumn) {
   const std::span<Cell> rpp = table.cells("RPP");
   ASSERT_EQ(rpp.size(), table.rows());
@@ -123,6 +138,12 @@ TEST(Table, NamesThatWereNumbersKeepTheirKind) {
        },
        {"12.5", "A"},
        {true, false}},
+      {"filter of some columns",
+       [](Table x) {
+         return x.filter_columns(Mask(1, 1), {"12.5", "A"});
+       },
+       {"A", "12.5"},
+       {false, true}},
       {"set a new column",
        [](Table x) {
          x.set("B", Cell(0));

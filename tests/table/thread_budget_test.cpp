@@ -3,6 +3,8 @@
 // thread, with the same result; everything borrowed comes back.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -67,6 +69,24 @@ TEST(ThreadBudget, WorkRunsOnTheCallingThreadWhenNoThreadIsFree) {
   if (budget > 0) {
     EXPECT_GT(shared.threads.size(), 1u);
   }
+  EXPECT_EQ(threads_lent(), 0u);
+}
+
+// A task list's thread that finds no task left gives its place back while a
+// long task still runs elsewhere: the list holds only the threads at work.
+TEST(ThreadBudget, AThreadWithNoTaskLeftGivesItsPlaceBackAtOnce) {
+  ASSERT_EQ(threads_lent(), 0u);
+  if (machine_cores() < 3) GTEST_SKIP() << "no two threads to lend";
+  std::atomic<bool> others_gave_back{false};
+  detail::parallel_tasks_up_to(8, 3, [&](std::size_t task) {
+    if (task != 0) return;
+    // The other tasks are short; their threads end while this one waits.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (threads_lent() > 1 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    others_gave_back = threads_lent() <= 1;
+  });
+  EXPECT_TRUE(others_gave_back);
   EXPECT_EQ(threads_lent(), 0u);
 }
 

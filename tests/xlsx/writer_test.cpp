@@ -2,13 +2,15 @@
 // values of cells); row labels; infinite values; the format's limits refused
 // with an Error before a damaged file exists; no temporary file left behind;
 // the same workbook when the process has no thread to lend the deflater; sheets
-// written ahead one by one make the same file and meet the same refusals.
+// written ahead one by one make the same file and meet the same refusals; the
+// workbook in memory is the file written to disk.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "table/error.hpp"
 #include "table/thread_budget.hpp"
@@ -191,6 +193,32 @@ TEST_F(Writer, WritesAFileInPlaceOfTheOldOne) {
         << "archivo de más: " << entry.path();
   }
   EXPECT_EQ(scratch_files(), 0u);
+}
+
+// The archive written in memory is byte for byte the one libzip writes into a
+// file of its own (whose entries' headers it goes back to complete once each
+// sheet is written), whether sheets are written with the workbook or ahead.
+TEST_F(Writer, TheWorkbookInMemoryIsTheFileLibzipWrites) {
+  Table large("Largo");
+  Column codes, values;
+  for (long long i = 0; i < 60000; ++i) {
+    codes.push_back(Cell("UC" + std::to_string(i % 977)));
+    values.push_back(Cell(static_cast<double>(i) / 3));
+  }
+  large.set("Código", std::move(codes));
+  large.set("Valor", std::move(values));
+  Workbook book;
+  book.add("Datos", sample_table());
+  book.add("Largo", large);
+  WriteOptions options;
+  options.properties = DocumentProperties{"Título", "Descripción"};
+  const fs::path target = dir_ / "libro.xlsx";
+  write_workbook_file(book, target, options);
+  std::ifstream in(target, std::ios::binary);
+  const std::string on_disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(on_disk.size(), 100'000u);
+  EXPECT_TRUE(write_workbook(book, options) == on_disk);
+  EXPECT_TRUE(written_ahead(book, options) == on_disk);
 }
 
 struct RefusedCase {
