@@ -126,7 +126,15 @@ std::optional<Table> value_sheet(InputSheets& dfs, SheetWork& work, RunState& st
   const std::size_t count = valued.count();
   if (count == 0) return std::nullopt;
   const SheetRule rule = rule_of(work.sheet);
+  // The rows are dropped as soon as the rule has joined them into a table of
+  // its own, the table then left empty (or once the rule ends, when it did not
+  // say so: dropping an empty table again frees nothing).
+  struct RowsDone {
+    RunState& state;
+    ~RowsDone() { state.rows_done = nullptr; }
+  } reset{state};
   if (count == table.rows()) {  // every row is valued: no filtered copy needed
+    state.rows_done = [&] { dropped += dfs.release(work.sheet); };
     Table result = rule(table, state);
     dropped += dfs.release(work.sheet);
     return result;
@@ -134,6 +142,10 @@ std::optional<Table> value_sheet(InputSheets& dfs, SheetWork& work, RunState& st
   Table rows = table.filter(valued);
   dropped += dfs.release(work.sheet);
   rows.set_name(work.sheet);
+  state.rows_done = [&] {
+    dropped += cell_bytes(rows);
+    rows = Table();
+  };
   return rule(rows, state);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -45,6 +46,10 @@ struct RunState {
   std::ostream& out;
   //! The inventory's file name, for the errors that name it; empty when unknown.
   std::string inventory_file = {};
+  //! Called by a sheet's rule once it reads the rows it was given no more (they
+  //! are joined into a table of its own): a run that owns them drops them then
+  //! rather than holding them through the rest of the rule.
+  std::function<void()> rows_done = {};
 };
 
 }  // namespace brae::valuation

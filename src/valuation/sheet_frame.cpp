@@ -97,6 +97,8 @@ Table value_sheet(const Table& rows, RunState& state, const SheetRule& rule) {
   } else {
     df = cross_referenced_and_joined(rows, state, rule);
   }
+  // The rows are not read from here on.
+  if (state.rows_done) state.rows_done();
   df.set_name(sheet);
   if (steps.rows_as_read_at_join) raise(rows_as_read);
   if (steps.after_join) steps.after_join(df, state);
