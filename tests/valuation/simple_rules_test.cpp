@@ -109,6 +109,35 @@ TEST_F(SimpleRules, SubstationEquipmentColumnsRowOrderAndValues) {
       << out_.str();
 }
 
+// A run that owns the rows drops them when the rule says it reads them no
+// more: emptied then, they give the same valued sheet, so no later step reads
+// them.
+TEST_F(SimpleRules, TheRowsAreLetGoOnceJoinedAndTheValuedSheetIsTheSame) {
+  const Table rows = make_table(kEquipos, kEquiposColumns,
+                                {
+                                    {"BRAFO", 77, "N2E1", "", 2015, 2022, 1, 1, 0, "II", 100, 9},
+                                    {"INVA", 2, "N3E1", "", 2020, Cell(), 1, 1, 0.5, "I", 50, 3},
+                                    {"INVTR", 3, "N5E1", "", 2021, Cell(), 1, 1, 0, "I", 100, 3},
+                                });
+  Workbook bra0 = equipos_bra0();
+  RunState kept = state(bra0);
+  const Table valued = value_equipos_SE(rows, kept);
+
+  Table owned = rows;
+  int calls = 0;
+  RunState dropping = state(bra0);
+  dropping.rows_done = [&] {
+    ++calls;
+    owned = Table();
+  };
+  const Table dropped = value_equipos_SE(owned, dropping);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(owned.rows(), 0u);
+  ASSERT_EQ(dropped.columns(), valued.columns());
+  for (const std::string& column : valued.columns())
+    EXPECT_EQ(cells(dropped, column), cells(valued, column)) << column;
+}
+
 TEST_F(SimpleRules, CompensationValuedAtItsInstallationCost) {
   const char* sheet = "formato5_UC_compensaciones";
   const std::vector<std::string> columns = {"Tipo Inventario",
