@@ -26,6 +26,10 @@ say() { echo "$*" | tee -a "$result"; }
 inputs=(bomba millon_filas_vacias hoja_ancha subida_150MiB textos_largos)
 say "== lectura (valorador leer)"
 for name in "${inputs[@]}" dispersas; do
+  # The file is read once beforehand, so the figure is the reader's and not
+  # the disk's: the suite writes gigabytes before this and can push it out of
+  # the page cache.
+  cat "$data/$name.xlsx" >/dev/null
   /usr/bin/time -o "$data/time.txt" -f "%e s, %M KiB" "$build/valorador" leer "$data/$name.xlsx" \
     >"$data/leer.txt" 2>&1 || true
   say "$name.xlsx ($(stat -c %s "$data/$name.xlsx") bytes): $(tail -1 "$data/time.txt"); $(head -2 "$data/leer.txt" | tail -1 | cut -c1-160)"
