@@ -126,21 +126,27 @@ std::string written_ahead(const Workbook& book, const WriteOptions& options = {}
   return write_workbook(std::move(sheets), options);
 }
 
+// A sheet long enough to be deflated in several blocks: repeated codes and
+// values with long fractions.
+Table long_sheet(long long rows, int divisor) {
+  Table large("Largo");
+  Column codes, values;
+  for (long long i = 0; i < rows; ++i) {
+    codes.push_back(Cell("UC" + std::to_string(i % 977)));
+    values.push_back(Cell(static_cast<double>(i) / divisor));
+  }
+  large.set("Código", std::move(codes));
+  large.set("Valor", std::move(values));
+  return large;
+}
+
 // With labels, the header look, sheet looks and properties; a sheet of several
 // deflate blocks written ahead with and without threads to borrow; an empty
 // sheet; a sheet beyond the looks given.
 TEST_F(Writer, SheetsWrittenAheadMakeTheSameFileAsTheWholeWorkbook) {
-  Table large("Largo");
-  Column codes, values;
-  for (long long i = 0; i < 50000; ++i) {
-    codes.push_back(Cell("UC" + std::to_string(i % 977)));
-    values.push_back(Cell(static_cast<double>(i) / 7));
-  }
-  large.set("Código", std::move(codes));
-  large.set("Valor", std::move(values));
   Workbook book;
   book.add("Datos", sample_table());
-  book.add("Largo", large);
+  book.add("Largo", long_sheet(50000, 7));
   book.add("Vacía", Table("Vacía", {"solo encabezado"}));
   book.add("Sin aspecto", sample_table());
 
@@ -199,17 +205,9 @@ TEST_F(Writer, WritesAFileInPlaceOfTheOldOne) {
 // file of its own (whose entries' headers it goes back to complete once each
 // sheet is written), whether sheets are written with the workbook or ahead.
 TEST_F(Writer, TheWorkbookInMemoryIsTheFileLibzipWrites) {
-  Table large("Largo");
-  Column codes, values;
-  for (long long i = 0; i < 60000; ++i) {
-    codes.push_back(Cell("UC" + std::to_string(i % 977)));
-    values.push_back(Cell(static_cast<double>(i) / 3));
-  }
-  large.set("Código", std::move(codes));
-  large.set("Valor", std::move(values));
   Workbook book;
   book.add("Datos", sample_table());
-  book.add("Largo", large);
+  book.add("Largo", long_sheet(60000, 3));
   WriteOptions options;
   options.properties = DocumentProperties{"Título", "Descripción"};
   const fs::path target = dir_ / "libro.xlsx";
