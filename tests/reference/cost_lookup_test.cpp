@@ -2,6 +2,7 @@
 // duplicates and unmatched codes, and the errors for missing columns.
 #include <gtest/gtest.h>
 
+#include "error_of.hpp"
 #include "reference/catalogues.hpp"
 #include "table/error.hpp"
 
@@ -51,15 +52,6 @@ Table inventory(const std::vector<std::pair<Cell, Cell>>& code_and_str) {
   for (const auto& [code, str] : code_and_str)
     t.add_row({Cell(id++), code, str});
   return t;
-}
-
-std::string error_of(const std::function<void()>& lookup) {
-  try {
-    lookup();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "";
 }
 
 TEST(CostLookup, RoutesRowsToTheirChapter) {

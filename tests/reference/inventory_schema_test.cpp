@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "error_of.hpp"
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
 
@@ -27,15 +28,6 @@ Workbook complete(const WorkbookSchema& schema, const char* type, const char* fi
     workbook.add(expected.sheet, std::move(table));
   }
   return workbook;
-}
-
-std::string error_of(const std::function<void()>& check) {
-  try {
-    check();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "";
 }
 
 TEST(InventorySchema, ListsCoverTheSheets) {

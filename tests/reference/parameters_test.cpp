@@ -6,19 +6,11 @@
 
 #include <optional>
 
+#include "error_of.hpp"
 #include "table/error.hpp"
 
 namespace brae::reference {
 namespace {
-
-std::string error_of(const std::function<void()>& lookup) {
-  try {
-    lookup();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(Parameters, SheetListsInTheirOrder) {
   ASSERT_EQ(data().formatos_inv.size(), 12u);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "error_of.hpp"
 #include "reference/parameters.hpp"
 #include "summary/summary.hpp"
 #include "summary_fixtures.hpp"
@@ -204,21 +205,13 @@ TEST_F(Module2EndToEnd, UploadIsReadWithTheDigestOfItsBytes) {
   }
 
   const std::string cut = upload.substr(0, upload.size() / 2);
-  const auto failure = [](const auto& run) -> std::string {
-    try {
-      run();
-    } catch (const Error& error) {
-      return error.what();
-    }
-    return "sin error";
-  };
-  const std::string reading_failure = failure(
+  const std::string reading_failure = error_of(
       [&] { xlsx::read_workbook_bytes(cut, "OR_BRAE_activos_valorados.xlsx", plain_options); });
-  EXPECT_NE(reading_failure, "sin error");
-  EXPECT_EQ(failure([&] { read_valued_upload(cut, "OR_BRAE_activos_valorados.xlsx"); }),
+  EXPECT_NE(reading_failure, "");
+  EXPECT_EQ(error_of([&] { read_valued_upload(cut, "OR_BRAE_activos_valorados.xlsx"); }),
             reading_failure);
   std::ostringstream out;
-  EXPECT_EQ(failure([&] { summarize_upload(cut, "OR_BRAE_activos_valorados.xlsx", out); }),
+  EXPECT_EQ(error_of([&] { summarize_upload(cut, "OR_BRAE_activos_valorados.xlsx", out); }),
             reading_failure);
 }
 

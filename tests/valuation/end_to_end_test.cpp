@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "error_of.hpp"
 #include "reference/parameters.hpp"
 #include "small_operator.hpp"
 #include "table/error.hpp"
@@ -167,18 +168,10 @@ TEST_F(ModuleOneFiles, UploadIsReadWithTheDigestOfItsBytes) {
                       xlsx::read_workbook_bytes(upload, "OPERADOR_inventario.xlsx", sheets));
 
   const std::string cut = upload.substr(0, upload.size() / 2);
-  const auto failure = [](const auto& read) -> std::string {
-    try {
-      read();
-    } catch (const Error& error) {
-      return error.what();
-    }
-    return "sin error";
-  };
   const std::string reading_failure =
-      failure([&] { xlsx::read_workbook_bytes(cut, "OPERADOR_inventario.xlsx", sheets); });
-  EXPECT_NE(reading_failure, "sin error");
-  EXPECT_EQ(failure([&] { read_upload(cut, "OPERADOR_inventario.xlsx"); }), reading_failure);
+      error_of([&] { xlsx::read_workbook_bytes(cut, "OPERADOR_inventario.xlsx", sheets); });
+  EXPECT_NE(reading_failure, "");
+  EXPECT_EQ(error_of([&] { read_upload(cut, "OPERADOR_inventario.xlsx"); }), reading_failure);
 }
 
 TEST_F(ModuleOneFiles, CommandWritesTheSameWorkbookTwiceAndLeavesItsInputsAsTheyWere) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "error_of.hpp"
 #include "table/error.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/zip_package.hpp"
@@ -18,15 +19,6 @@ namespace brae::xlsx {
 namespace {
 
 constexpr const char* kFile = "libro.xlsx";
-
-std::string error_of(const std::function<void()>& read) {
-  try {
-    read();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "";
-}
 
 class TemporaryFolder {
  public:
