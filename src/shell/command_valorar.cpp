@@ -4,12 +4,12 @@
 // be written); then the BRA0 and Listas workbooks are read whole and the
 // inventory goes through the web action's own computation (value_upload, which
 // lets its bytes go once its sheets are read), with its progress lines on
-// standard output: the valued
-// workbook comes in the same look and names the same inputs. It reaches the
-// output only once complete. On any failure the message goes to standard
-// error with the web page's prefix, the exit status is 1 and no output file is
-// written. A run ends with its report: the file written, its sheets and rows,
-// the totals and the time, also as JSON with --informe.
+// standard output: the valued workbook comes in the same look and names the
+// same inputs. It reaches the output only once complete. On any failure the
+// message goes to standard error with the web page's prefix, the exit status
+// is 1 and no output file is written. A run ends with its report: the file
+// written, its sheets and rows, the totals and the time, also as JSON with
+// --informe.
 #include <iostream>
 #include <memory>
 #include <string>

@@ -13,10 +13,10 @@
 // The borrowed threads go back to the budget once they have ended (joined), so
 // the budget bounds the threads alive, not only those at work; a thread of a
 // task list that finds no task left gives its place back as it ends, for the
-// work still running elsewhere (a long task keeps the list from being joined). In all, the
-// first exception thrown is rethrown on the calling thread once all work is
-// done. Memory bandwidth, not cores, bounds column work, so a few
-// threads suffice.
+// work still running elsewhere (a long task keeps the list from being
+// joined). In all, the first exception thrown is rethrown on the calling
+// thread once all work is done. Memory bandwidth, not cores, bounds column
+// work, so a few threads suffice.
 #pragma once
 
 #include <algorithm>
