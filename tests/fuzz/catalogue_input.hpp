@@ -29,6 +29,15 @@ inline void read_catalogue_bytes(std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) fault("no se pudo escribir el archivo de prueba", path.string());
   }
+  // The file goes as soon as it is read: a fuzzing run is many processes and
+  // none should leave its scratch file behind in the temporary folder.
+  struct RemovedAfterReading {
+    const std::filesystem::path& path;
+    ~RemovedAfterReading() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  } removed{path};
   try {
     const Table table = reference::read_catalogue(path);
     for (std::size_t c = 0; c < table.width(); ++c) {
