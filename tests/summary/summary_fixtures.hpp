@@ -4,31 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "reference/parameters.hpp"
 #include "table/workbook.hpp"
-
-namespace brae {
-//! Failing comparisons print the cell's plain text.
-inline void PrintTo(const Cell& cell, std::ostream* out) {
-  *out << (cell.is_text() ? "\"" + plain_text(cell) + "\"" : plain_text(cell));
-}
-}  // namespace brae
+#include "table_of_rows.hpp"
 
 namespace brae::summary::testing {
 
 inline const Cell kEmpty{};
 
-inline Table make_table(const std::string& name, const std::vector<std::string>& columns,
-                        const std::vector<std::vector<Cell>>& rows) {
-  Table table(name, columns);
-  for (const auto& row : rows)
-    table.add_row(row);
-  return table;
-}
+using ::brae::testing::make_table;
 
 //! A valued inventory named `file` whose eleven sheets have `columns` and no rows.
 inline Workbook inventory_without_rows(const std::string& file,

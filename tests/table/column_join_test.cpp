@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "table_of_rows.hpp"
 #include "table_test_support.hpp"
 
 namespace brae {
@@ -10,13 +11,7 @@ namespace {
 
 using testing::shown_rows;
 
-Table make_table(const std::string& name, const std::vector<std::string>& columns,
-                 const std::vector<std::vector<Cell>>& rows) {
-  Table table(name, columns);
-  for (const auto& row : rows)
-    table.add_row(row);
-  return table;
-}
+using testing::make_table;
 
 TEST(ColumnJoin, GivesTheGeneralLeftJoin) {
   const Table sheet = make_table("formato6_UC_SE", {"IUS", "Año", "Num_Bahias"},

@@ -1,31 +1,20 @@
-// Small tables for the valuation tests: built from rows of cells, read back
-// column by column, and printed by gtest as their plain text and kind.
+// Small tables for the valuation tests: built from rows of cells and read back
+// column by column.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "table/workbook.hpp"
+#include "table_of_rows.hpp"
 
 namespace brae {
 
-inline void PrintTo(const Cell& cell, std::ostream* os) {
-  static const char* const kinds[] = {"empty", "int", "float", "text"};
-  *os << kinds[static_cast<int>(cell.kind())] << ":" << plain_text(cell);
-}
-
 namespace testing_tables {
 
-inline Table make_table(const std::string& name, const std::vector<std::string>& columns,
-                        const std::vector<std::vector<Cell>>& rows) {
-  Table table(name, columns);
-  for (const auto& row : rows)
-    table.add_row(row);
-  return table;
-}
+using testing::make_table;
 
 inline std::vector<Cell> cells(const Table& table, std::string_view column) {
   const Column& c = table[column];
