@@ -8,9 +8,15 @@
 // the valuation adds. Nothing is caught here: any failure ends the run.
 #include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -71,36 +77,93 @@ Mask rows_to_value(const Table& sheet) {
   return isin(sheet[kTipoInventario], {Cell(kBRAFO), Cell(kINVTR), Cell(kINVA)});
 }
 
-// The inventory's sheets as the run reads them. A run that owns them drops
-// each once its rule has run, and hands on the sheets it passes through rather
-// than copying them.
+// The run is left before the sheet it waits for has come: the read of the
+// inventory failed, and its failure is the run's.
+struct SheetNeverCame {};
+
+// The inventory's sheets as the run gets them, by place in the sheet order:
+// all there from the start when the run is given a workbook, or one by one as
+// the read of the inventory settles them, in that order. A run that owns them
+// drops each once its rule has run, and hands on the sheets it passes through
+// rather than copying them.
 class InputSheets {
  public:
-  explicit InputSheets(const Workbook& dfs) : dfs_(dfs) {}
-  explicit InputSheets(Workbook&& dfs) : owned_(std::move(dfs)), dfs_(*owned_) {}
+  //! The sheets of a workbook the run only reads.
+  explicit InputSheets(const Workbook& dfs) : InputSheets(dfs.file_name()) {
+    const std::vector<std::string>& sheets = reference::format_inv();
+    for (std::size_t place = 0; place < sheets.size(); ++place) {
+      if (dfs.has(sheets[place])) {
+        borrowed_[place] = &dfs.sheet(sheets[place]);
+        came_[place] = true;
+      }
+    }
+    all_came(&dfs);
+  }
+  //! Sheets the run owns, all to come by arrive(), in their order.
+  explicit InputSheets(std::string file_name)
+      : file_name_(std::move(file_name)),
+        borrowed_(reference::format_inv().size()),
+        owned_(borrowed_.size()),
+        came_(borrowed_.size(), false) {}
   InputSheets(const InputSheets&) = delete;
   InputSheets& operator=(const InputSheets&) = delete;
 
-  const Workbook& workbook() const noexcept { return dfs_; }
-  const Table& sheet(std::string_view sheet) const { return dfs_.sheet(sheet); }
+  const std::string& file_name() const noexcept { return file_name_; }
+  std::size_t size() const noexcept { return came_.size(); }
+
+  //! The sheet at `place`, come.
+  void arrive(std::size_t place, Table table) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      owned_[place] = std::move(table);
+      came_[place] = true;
+    }
+    coming_.notify_all();
+  }
+  //! No more sheets come; a sheet that has not come fails as its look-up in
+  //! `lacking` does, when given.
+  void all_came(const Workbook* lacking = nullptr) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      lacking_ = lacking;
+      ended_ = true;
+    }
+    coming_.notify_all();
+  }
+  //! The sheet at `place`, once it has come. A workbook that lacks it fails
+  //! as its own look-up does; a read that ends before it leaves the run.
+  const Table& sheet(std::size_t place) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    coming_.wait(lock, [&] { return came_[place] || ended_; });
+    if (!came_[place]) {
+      if (lacking_ != nullptr) lacking_->sheet(reference::format_inv()[place]);
+      throw SheetNeverCame{};
+    }
+    return borrowed_[place] != nullptr ? *borrowed_[place] : *owned_[place];
+  }
   //! The sheet as read, for a sheet passed through: the run's last use of it.
-  Table pass_on(std::string_view sheet) {
-    return owned_ ? std::move(owned_->sheet(sheet)) : dfs_.sheet(sheet);
+  Table pass_on(std::size_t place) {
+    const Table& table = sheet(place);
+    return borrowed_[place] != nullptr ? table : std::move(*owned_[place]);
   }
   //! Drops a sheet whose rule has run, and says how much memory that freed.
-  //! Sheets are dropped one per thread at once: each is its own table, and the
-  //! workbook's list of sheets stays.
-  std::size_t release(std::string_view sheet) {
-    if (!owned_) return 0;
-    Table& table = owned_->sheet(sheet);
-    const std::size_t bytes = cell_bytes(table);
-    table = Table();
+  //! Sheets are dropped one per thread at once: each is its own table.
+  std::size_t release(std::size_t place) {
+    if (borrowed_[place] != nullptr || !owned_[place]) return 0;
+    const std::size_t bytes = cell_bytes(*owned_[place]);
+    *owned_[place] = Table();
     return bytes;
   }
 
  private:
-  std::optional<Workbook> owned_;
-  const Workbook& dfs_;
+  std::string file_name_;
+  std::vector<const Table*> borrowed_;
+  std::vector<std::optional<Table>> owned_;
+  std::vector<bool> came_;
+  const Workbook* lacking_ = nullptr;
+  bool ended_ = false;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable coming_;
 };
 
 // One sheet's work: its place in the sheet order, its progress and warning
@@ -119,9 +182,9 @@ struct SheetWork {
 // by the memory of the input sheet when it is dropped.
 std::optional<Table> value_sheet(InputSheets& dfs, SheetWork& work, RunState& state,
                                  std::size_t& dropped) {
-  if (work.passed_through) return dfs.pass_on(work.sheet);
+  if (work.passed_through) return dfs.pass_on(work.place);
   say(work.lines, "Hoja a procesar -----> " + work.sheet);
-  const Table& table = dfs.sheet(work.sheet);
+  const Table& table = dfs.sheet(work.place);
   const Mask valued = rows_to_value(table);
   const std::size_t count = valued.count();
   if (count == 0) return std::nullopt;
@@ -134,13 +197,13 @@ std::optional<Table> value_sheet(InputSheets& dfs, SheetWork& work, RunState& st
     ~RowsDone() { state.rows_done = nullptr; }
   } reset{state};
   if (count == table.rows()) {  // every row is valued: no filtered copy needed
-    state.rows_done = [&] { dropped += dfs.release(work.sheet); };
+    state.rows_done = [&] { dropped += dfs.release(work.place); };
     Table result = rule(table, state);
-    dropped += dfs.release(work.sheet);
+    dropped += dfs.release(work.place);
     return result;
   }
   Table rows = table.filter(valued);
-  dropped += dfs.release(work.sheet);
+  dropped += dfs.release(work.place);
   rows.set_name(work.sheet);
   state.rows_done = [&] {
     dropped += cell_bytes(rows);
@@ -216,21 +279,26 @@ class StepAside {
 // processed, as in a run sheet by sheet. Each valued sheet is handed on as soon
 // as it is made, so that it need not be held until the run ends; a sheet that
 // a later sheet of the chain follows is handed on beside it, so that the later
-// sheet's rule need not wait for it.
+// sheet's rule need not wait for it. Once `left` is set, what the chain has
+// not started is left undone: the run fails before it is of use.
 void value_chain(InputSheets& dfs, const std::vector<SheetWork*>& chain, RunState& state,
-                 std::ostream& out, const ValuedSheetSink& take, FreedMemory& freed) {
+                 std::ostream& out, const ValuedSheetSink& take, FreedMemory& freed,
+                 const std::atomic<bool>& left) {
   StepAside aside;
   for (SheetWork* work : chain) {
+    if (left) return;
     out.rdbuf(work->lines.rdbuf());
     std::optional<Table> valued;
     std::size_t dropped = 0;
     try {
       valued = value_sheet(dfs, *work, state, dropped);
+    } catch (const SheetNeverCame&) {
+      return;
     } catch (...) {
       work->error = std::current_exception();
       return;
     }
-    if (!valued) continue;
+    if (!valued || left) continue;
     if (work == chain.back()) {
       hand_on(*work, std::move(*valued), dropped, take, freed);
     } else {
@@ -241,88 +309,345 @@ void value_chain(InputSheets& dfs, const std::vector<SheetWork*>& chain, RunStat
   }
 }
 
-// The UC sheets are independent of one another but for the transformer table
-// that the substation rule reads, so they are valued on threads of their own
-// (the transformer and substation sheets in one chain), and their lines are
-// printed afterwards in sheet order: the console and the result read exactly as
-// in a run sheet by sheet, including which failure ends the run and which lines
-// were printed before it. A failure to hand on a valued sheet is raised after
-// every sheet is valued, as a failure to save the valued workbook would be.
-void run(InputSheets& dfs, const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
-         std::ostream& out, const ValuedSheetSink& take) {
-  say(out, "Inicia ejecución de módulo 1 -->");
-  static const Workbook kNoWorkbook;
-  const Workbook& bra0 = inputs.bra0 ? *inputs.bra0 : kNoWorkbook;
-  const Workbook& listas = inputs.listas ? *inputs.listas : kNoWorkbook;
-  const std::int64_t base_year = base_year_of(bra0);
-  refuse_columns_the_joins_add(dfs.workbook(), listas);
+// What the check of the columns a join adds looks at in a sheet: its columns,
+// and one of its rows to value when it has any.
+Table columns_and_a_row_to_value(const Table& sheet) {
+  if (!sheet.has(kTipoInventario)) return sheet.take({});
+  const Column& types = sheet[kTipoInventario];
+  const Cell valued[] = {Cell(kBRAFO), Cell(kINVTR), Cell(kINVA)};
+  const auto row = std::find_if(types.begin(), types.end(), [&](const Cell& type) {
+    return std::find(std::begin(valued), std::end(valued), type) != std::end(valued);
+  });
+  if (row == types.end()) return sheet.take({});
+  return sheet.take({static_cast<std::size_t>(row - types.begin())});
+}
 
-  std::optional<Table> ln_fr7;
-  std::vector<std::unique_ptr<SheetWork>> works;
-  const std::vector<std::string>& sheets = reference::format_inv();
-  for (std::size_t place = 0; place < sheets.size(); ++place) {
-    const std::string& sheet = sheets[place];
-    auto& work = works.emplace_back(std::make_unique<SheetWork>());
-    work->place = place;
-    work->sheet = sheet;
-    if (sheet == kHojaBasicaSE || sheet == kHojaBasicaLineas) {
-      say(out, "Hoja a procesar -----> " + sheet);
-      const Table& table = dfs.sheet(sheet);  // a missing sheet ends the run here
-      if (sheet == kHojaBasicaLineas) ln_fr7 = build_line_table(table);
-      work->passed_through = true;
+// The chains of sheets, each valued on a thread of its own with its own state
+// (a sheet passed through is a chain of its own), started as soon as the first
+// sheet of each has come, while the later sheets are still being read. What
+// would end a run before its first sheet is valued (the BRA0's base year, a
+// column that a join adds, the line table) is known as the sheets come and
+// raised once they all have; until then every chain's lines wait in its
+// sheets' buffers, and a failed read leaves the chains, raising its own
+// failure as a run that had to wait for it would.
+class Chains {
+ public:
+  Chains(InputSheets& dfs, const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
+         const ValuedSheetSink& take)
+      : dfs_(dfs), take_(take) {
+    bra0_ = inputs.bra0 ? inputs.bra0.get() : &kNoWorkbook;
+    listas_ = inputs.listas ? inputs.listas.get() : &kNoWorkbook;
+    shapes_.set_file_name(dfs.file_name());
+    try {
+      base_year_ = base_year_of(*bra0_);
+    } catch (...) {
+      before_sheets_ = std::current_exception();
+    }
+    const std::vector<std::string>& sheets = reference::format_inv();
+    std::vector<SheetWork*> transformer_chain;
+    for (std::size_t place = 0; place < sheets.size(); ++place) {
+      auto& work = works_.emplace_back(std::make_unique<SheetWork>());
+      work->place = place;
+      work->sheet = sheets[place];
+      work->passed_through = work->sheet == kHojaBasicaSE || work->sheet == kHojaBasicaLineas;
+      if (work->sheet == kHojaTransformadores || work->sheet == kHojaUCSE) {
+        transformer_chain.push_back(work.get());
+      } else {
+        chains_.push_back({work.get()});
+      }
+    }
+    chains_.insert(chains_.begin(), transformer_chain);
+    for (std::size_t c = 0; c < chains_.size(); ++c) {
+      states_.push_back(
+          std::make_unique<ChainState>(*bra0_, *listas_, catalogues, base_year_, dfs.file_name()));
+      if (chains_[c].front()->sheet == kHojaLineas) lines_chain_ = c;
+    }
+    start_runner();
+  }
+  Chains(const Chains&) = delete;
+  Chains& operator=(const Chains&) = delete;
+  ~Chains() {
+    leave();
+    join();
+  }
+
+  //! The sheet at `place` has come (sheets come in their order): notes what
+  //! the checks before the first sheet need of it and starts the chains it
+  //! begins. Never throws: what fails is raised when every sheet has come.
+  void came(std::size_t place) noexcept {
+    try {
+      const Table& table = dfs_.sheet(place);
+      read_bytes_ += cell_bytes(table);
+      const std::string& sheet = works_[place]->sheet;
+      if (sheet == kHojaBasicaLineas) {
+        try {
+          states_[lines_chain_]->state.ln_fr7 = build_line_table(table);
+        } catch (...) {
+          passed_through_failure_ = std::current_exception();
+        }
+      }
+      shapes_.add(sheet, columns_and_a_row_to_value(table));
+      if (!refused_) {
+        try {
+          refuse_columns_the_joins_add(shapes_, *listas_);
+        } catch (const Error&) {
+          refused_ = true;  // raised, naming every sheet, once all have come
+        }
+      }
+      offer_chains_from(place);
+    } catch (...) {
+      if (!before_sheets_) before_sheets_ = std::current_exception();
     }
   }
 
-  // Chains of sheets, each valued on a thread of its own with its own state;
-  // a sheet passed through is a chain of its own.
-  std::vector<std::vector<SheetWork*>> chains;
-  std::vector<SheetWork*> transformer_chain;
-  for (const auto& work : works) {
-    if (work->sheet == kHojaTransformadores || work->sheet == kHojaUCSE) {
-      transformer_chain.push_back(work.get());
-    } else {
-      chains.push_back({work.get()});
+  //! Once every sheet has come: prints the run's first lines and raises what
+  //! ends it before its first sheet, then values the chains that found no
+  //! thread of their own and waits for every chain. `out` is the run's stream.
+  void finish(std::ostream& out) {
+    say(out, "Inicia ejecución de módulo 1 -->");
+    // Reading the inventory freed about as much memory as its sheets hold, in
+    // the heaps of the threads that read it; given back when that is worth it.
+    if (freed_.note_dropped(read_bytes_)) give_back_freed_memory();
+    if (before_sheets_) fail(before_sheets_);
+    try {
+      refuse_columns_the_joins_add(shapes_, *listas_);
+    } catch (...) {
+      fail(std::current_exception());
+    }
+    for (const auto& work : works_) {
+      if (!work->passed_through) continue;
+      say(out, "Hoja a procesar -----> " + work->sheet);
+      try {
+        dfs_.sheet(work->place);  // a missing sheet ends the run here
+      } catch (...) {
+        fail(std::current_exception());
+      }
+      if (work->sheet == kHojaBasicaLineas && passed_through_failure_)
+        fail(passed_through_failure_);
+    }
+    // The chains still waiting share this thread and the threads the
+    // process's budget can lend now: each takes the next chain left, so with
+    // none to be had they are all valued here, one after the other.
+    std::vector<std::size_t> waiting;
+    {
+      const std::lock_guard<std::mutex> lock(queue_mutex_);
+      waiting.assign(queue_.begin(), queue_.end());
+      queue_.clear();
+      closed_ = true;
+    }
+    queue_changed_.notify_all();
+    detail::parallel_tasks_up_to(waiting.size(), waiting.size(),
+                                 [&](std::size_t i) { value(waiting[i]); });
+    join();
+  }
+
+  //! Leaves what the chains have not started: the run fails.
+  void leave() noexcept { left_ = true; }
+  //! Waits for every chain started on a thread of its own; the chains still
+  //! waiting for one are not valued.
+  void join() noexcept {
+    {
+      const std::lock_guard<std::mutex> lock(queue_mutex_);
+      closed_ = true;
+    }
+    queue_changed_.notify_all();
+    for (Started& chain : threads_) {
+      if (chain.thread.joinable()) chain.thread.join();
+    }
+    threads_.clear();
+  }
+
+  //! The sheet at `place` is missing from the workbook given: when it is one
+  //! passed through, the run ends before its first sheet is valued; otherwise
+  //! its chain fails where it looks the sheet up.
+  void lacks(std::size_t place) noexcept {
+    if (works_[place]->passed_through) lacking_ = true;
+    try {
+      offer_chains_from(place);
+    } catch (...) {
+      if (!before_sheets_) before_sheets_ = std::current_exception();
     }
   }
-  chains.insert(chains.begin(), transformer_chain);
 
+  const std::vector<std::unique_ptr<SheetWork>>& works() const noexcept { return works_; }
+
+ private:
   struct ChainState {
     ChainState(const Workbook& bra0, const Workbook& listas,
                const reference::Catalogues& catalogues, std::int64_t base_year,
-               std::optional<Table> lines, const std::string& inventory_file)
-        : state{bra0,         listas, catalogues,    base_year, std::move(lines),
-                std::nullopt, out,    inventory_file} {}
+               const std::string& inventory_file)
+        : state{bra0,         listas,       catalogues, base_year,
+                std::nullopt, std::nullopt, out,        inventory_file} {}
     std::ostream out{nullptr};
     RunState state;
   };
-  std::vector<std::unique_ptr<ChainState>> states;
-  for (const auto& chain : chains) {
-    const bool reads_lines = chain.front()->sheet == kHojaLineas;
-    states.push_back(std::make_unique<ChainState>(bra0, listas, catalogues, base_year,
-                                                  reads_lines ? ln_fr7 : std::nullopt,
-                                                  dfs.workbook().file_name()));
-  }
-  ln_fr7.reset();
-  // Reading the inventory freed about as much memory as its sheets hold, in
-  // the heaps of the threads that read it; given back before the sheets are
-  // valued when that is worth it.
-  FreedMemory freed;
-  if (freed.note_dropped(cell_bytes(dfs.workbook()))) give_back_freed_memory();
-  // The chains share this thread and the threads the process's budget can
-  // lend: each takes the next chain left, so with none to be had they are all
-  // valued here, one after the other.
-  detail::parallel_tasks_up_to(chains.size(), chains.size(), [&](std::size_t i) {
-    value_chain(dfs, chains[i], states[i]->state, states[i]->out, take, freed);
-  });
+  struct Started {
+    std::unique_ptr<BorrowedThreads> lent;
+    std::thread thread;
+  };
 
-  for (const auto& work : works) {
+  void value(std::size_t c) {
+    value_chain(dfs_, chains_[c], states_[c]->state, states_[c]->out, take_, freed_, left_);
+  }
+  // Offers the chains whose first sheet is at `place`, unless the run is
+  // known to end before its first sheet.
+  void offer_chains_from(std::size_t place) {
+    if (before_sheets_ || passed_through_failure_ || refused_ || lacking_) return;
+    for (std::size_t c = 0; c < chains_.size(); ++c) {
+      if (chains_[c].front()->place == place) offer(c);
+    }
+  }
+  // A thread borrowed as the run starts values the chains one after another
+  // as their sheets come, the first ones in particular: by the time a sheet
+  // has come, the read of the others has usually borrowed every thread left.
+  void start_runner() {
+    auto lent = std::make_unique<BorrowedThreads>(1);
+    if (lent->count() == 0) return;
+    BorrowedThreads* held = lent.get();
+    try {
+      std::thread thread([this, held] {
+        run_offered();
+        held->give_back_one();
+      });
+      threads_.push_back({std::move(lent), std::move(thread)});
+      runner_idle_ = true;
+    } catch (const std::system_error&) {
+    }
+  }
+  void run_offered() {
+    std::unique_lock<std::mutex> lock(queue_mutex_);
+    for (;;) {
+      queue_changed_.wait(lock, [&] { return !queue_.empty() || closed_; });
+      if (queue_.empty()) return;
+      const std::size_t c = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      value(c);
+      lock.lock();
+      runner_idle_ = true;
+    }
+  }
+  // A chain whose first sheet has come goes to the runner when it is idle, to a
+  // thread of its own when the budget lends one, or else waits for the runner
+  // or for the end of the read.
+  void offer(std::size_t c) {
+    {
+      const std::lock_guard<std::mutex> lock(queue_mutex_);
+      if (runner_idle_ && queue_.empty()) {
+        runner_idle_ = false;
+        queue_.push_back(c);
+        queue_changed_.notify_all();
+        return;
+      }
+    }
+    if (start(c)) return;
+    {
+      const std::lock_guard<std::mutex> lock(queue_mutex_);
+      queue_.push_back(c);
+    }
+    queue_changed_.notify_all();
+  }
+  bool start(std::size_t c) {
+    auto lent = std::make_unique<BorrowedThreads>(1);
+    if (lent->count() == 0) return false;
+    BorrowedThreads* held = lent.get();
+    try {
+      std::thread thread([this, c, held] {
+        value(c);
+        held->give_back_one();
+      });
+      threads_.push_back({std::move(lent), std::move(thread)});
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  // Leaves the chains and raises what ended the run once none is left running.
+  [[noreturn]] void fail(const std::exception_ptr& failure) {
+    leave();
+    join();
+    std::rethrow_exception(failure);
+  }
+
+  static inline const Workbook kNoWorkbook;
+  InputSheets& dfs_;
+  const ValuedSheetSink& take_;
+  const Workbook* bra0_;
+  const Workbook* listas_;
+  std::int64_t base_year_ = kDefaultBaseYear;
+  std::vector<std::unique_ptr<SheetWork>> works_;
+  std::vector<std::vector<SheetWork*>> chains_;
+  std::vector<std::unique_ptr<ChainState>> states_;
+  std::size_t lines_chain_ = 0;
+  std::vector<Started> threads_;
+  std::mutex queue_mutex_;
+  std::condition_variable queue_changed_;
+  std::deque<std::size_t> queue_;  // chains offered and not taken yet
+  bool runner_idle_ = false;
+  bool closed_ = false;
+  Workbook shapes_;
+  std::size_t read_bytes_ = 0;
+  std::exception_ptr before_sheets_;
+  std::exception_ptr passed_through_failure_;
+  bool refused_ = false;
+  bool lacking_ = false;
+  std::atomic<bool> left_{false};
+  FreedMemory freed_;
+};
+
+// Prints each sheet's lines in sheet order and raises the run's failure: the
+// first sheet's that failed, then, after the line that announces the saving,
+// the first failure to hand a valued sheet on.
+void report(const Chains& chains, std::ostream& out) {
+  for (const auto& work : chains.works()) {
     out << work->lines.str() << std::flush;
     if (work->error) std::rethrow_exception(work->error);
   }
   say(out, "Se han procesado todas las hojas del archivo. Guardando...");
-  for (const auto& work : works) {
+  for (const auto& work : chains.works()) {
     if (work->hand_on_error) std::rethrow_exception(work->hand_on_error);
   }
+}
+
+// The UC sheets are independent of one another but for the transformer table
+// that the substation rule reads, so they are valued on threads of their own
+// (the transformer and substation sheets in one chain), each as soon as its
+// sheet has come, and their lines are printed afterwards in sheet order: the
+// console and the result read exactly as in a run sheet by sheet, including
+// which failure ends the run and which lines were printed before it. A failure
+// to hand on a valued sheet is raised after every sheet is valued, as a
+// failure to save the valued workbook would be. `read` hands the sheets to
+// `dfs` as they come, and its failure is raised in place of any of the run's,
+// with nothing printed; with no `read`, every sheet is there already.
+void run(InputSheets& dfs, const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
+         std::ostream& out, const ValuedSheetSink& take, const SheetsAsRead& read = {}) {
+  Chains chains(dfs, inputs, catalogues, take);
+  if (read) {
+    try {
+      read([&](std::size_t place, Table table) {
+        dfs.arrive(place, std::move(table));
+        chains.came(place);
+      });
+    } catch (...) {
+      chains.leave();
+      dfs.all_came();
+      chains.join();
+      throw;
+    }
+    dfs.all_came();
+  } else {
+    for (std::size_t place = 0; place < dfs.size(); ++place) {
+      try {
+        dfs.sheet(place);
+      } catch (const Error&) {
+        chains.lacks(place);  // it fails where the run looks it up
+        continue;
+      }
+      chains.came(place);
+    }
+  }
+  chains.finish(out);
+  report(chains, out);
 }
 
 }  // namespace
@@ -344,8 +669,20 @@ Workbook val_inv_BRAE(const Workbook& dfs, const ReferenceInputs& inputs,
 void value_inventory(Workbook dfs, const ReferenceInputs& inputs,
                      const reference::Catalogues& catalogues, std::ostream& out,
                      const ValuedSheetSink& take) {
-  InputSheets sheets(std::move(dfs));
+  InputSheets sheets(dfs.file_name());
+  const std::vector<std::string>& names = reference::format_inv();
+  for (std::size_t place = 0; place < names.size(); ++place) {
+    if (dfs.has(names[place])) sheets.arrive(place, std::move(dfs.sheet(names[place])));
+  }
+  sheets.all_came(&dfs);
   run(sheets, inputs, catalogues, out, take);
+}
+
+void value_inventory_as_read(const SheetsAsRead& read, std::string file_name,
+                             const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
+                             std::ostream& out, const ValuedSheetSink& take) {
+  InputSheets sheets(std::move(file_name));
+  run(sheets, inputs, catalogues, out, take, read);
 }
 
 }  // namespace brae::valuation

@@ -42,6 +42,23 @@ void value_inventory(Workbook dfs, const ReferenceInputs& inputs,
                      const reference::Catalogues& catalogues, std::ostream& out,
                      const ValuedSheetSink& take);
 
+//! Reads the inventory's sheets (reference::format_inv(), in that order),
+//! handing each, by its place in that order, to the function it is given as
+//! soon as the sheet is settled, in their order, while the later sheets are
+//! still being read. Its failure is the reading's.
+using SheetsAsRead =
+    std::function<void(const std::function<void(std::size_t place, Table sheet)>&)>;
+
+//! value_inventory on an inventory still being read: each sheet's rule starts
+//! as soon as the sheets it needs have come, while the later ones are being
+//! read. A failure of `read` is raised in place of any of the valuation's, with
+//! no line printed, once no work of the run is left running; otherwise the
+//! lines, the valued sheets and the failure are value_inventory's on the
+//! sheets read. `file_name` names the inventory in errors.
+void value_inventory_as_read(const SheetsAsRead& read, std::string file_name,
+                             const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
+                             std::ostream& out, const ValuedSheetSink& take);
+
 //! An upload read for module 1: the identity of its bytes and its eleven sheets.
 struct ReadUpload {
   reference::InputFile file;
@@ -52,13 +69,10 @@ struct ReadUpload {
 //! to take the digest is raised before one of the reading.
 ReadUpload read_upload(std::string_view upload, const std::string& file_name);
 
-//! The module-1 action on an upload already read: values its sheets and
-//! returns the valued workbook as xlsx bytes, with its totals.
-ValuedUpload value_read_upload(ReadUpload upload, const ReferenceInputs& inputs,
-                               const reference::Catalogues& catalogues, std::ostream& out);
-
-//! The module-1 action: read_upload, then value_read_upload. The bytes are
-//! let go once the sheets are read.
+//! The module-1 action: the upload read as read_upload reads it, its sheets
+//! valued as they are read (value_inventory_as_read), and the valued workbook
+//! as xlsx bytes, with its totals. The bytes are let go once the sheets are
+//! read. A failure to take the digest comes first, then one of the reading.
 ValuedUpload value_upload(std::string upload, const std::string& file_name,
                           const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
                           std::ostream& out);

@@ -128,6 +128,13 @@ class SheetBudgets {
   //! room is free again.
   void ended(std::size_t sheet);
 
+  //! Sheets, from the first in workbook order, read whole and kept whatever
+  //! the sheets after them come to: a read of them one after another keeps them.
+  std::size_t settled() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return head_;
+  }
+
   //! After the read: whether what the sheet's read came to (read whole, or the
   //! error it met) is what a read of the sheets one after another would come
   //! to, `before` bytes counted ahead of it (the read's own and the earlier sheets').

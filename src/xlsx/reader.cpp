@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <optional>
 
 #include "table/error.hpp"
@@ -28,7 +29,7 @@ std::string sheet_list(const std::vector<SheetPart>& sheets) {
   return out.empty() ? "ninguna" : out;
 }
 
-Workbook read_package(ZipPackage& package, const ReadOptions& options) {
+void read_package(ZipPackage& package, const ReadOptions& options, const SettledSheet& settled) {
   const WorkbookParts parts = locate_parts(package);
   std::vector<const SheetPart*> chosen;
   if (options.sheets) {
@@ -56,6 +57,17 @@ Workbook read_package(ZipPackage& package, const ReadOptions& options) {
   for (const SheetPart* sheet : chosen)
     sizes.push_back(sheet->part.empty() ? 0 : package.declared_size(sheet->part));
   std::vector<std::optional<Table>> tables(chosen.size());
+  // Sheets are handed on in workbook order, each once, as soon as nothing a
+  // later sheet comes to can change them.
+  std::mutex handing;
+  std::size_t handed = 0;
+  const auto hand_on_up_to = [&](std::size_t end) {
+    const std::lock_guard<std::mutex> lock(handing);
+    for (; handed < end; ++handed) {
+      settled(handed, std::move(*tables[handed]));
+      tables[handed].reset();
+    }
+  };
   const auto read_one = [&](std::size_t i, ReadBudget& taken_from) {
     const SheetPart& sheet = *chosen[i];
     if (sheet.part.empty() || !package.has(sheet.part)) {
@@ -82,7 +94,9 @@ Workbook read_package(ZipPackage& package, const ReadOptions& options) {
     if (!accounts.read_whole(i)) {
       tables[i].reset();
       accounts.ended(i);
+      return;
     }
+    hand_on_up_to(accounts.settled());
   };
   bool at_once = false;
   try {
@@ -97,28 +111,41 @@ Workbook read_package(ZipPackage& package, const ReadOptions& options) {
     std::uint64_t counted = counted_before_sheets;
     std::uint64_t inflated = inflated_before_sheets;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-      const bool settled = accounts.as_one_after_another(i, counted);
-      if (tables[i] && settled) {
+      const bool kept = accounts.as_one_after_another(i, counted);
+      if ((i < handed || tables[i]) && kept) {
         counted += accounts[i].used();
         inflated += sizes[i];
+        hand_on_up_to(i + 1);
         continue;
       }
       // The workbook's cap on inflated bytes, met at once, may have been met
       // elsewhere one after another.
-      if (failures[i] && settled && !package.total_refused()) std::rethrow_exception(failures[i]);
+      if (failures[i] && kept && !package.total_refused()) std::rethrow_exception(failures[i]);
       for (std::size_t later = i; later < chosen.size(); ++later)
         tables[later].reset();
       budget.rewind(counted);
       package.rewind_inflated_bytes(inflated);
-      for (std::size_t later = i; later < chosen.size(); ++later)
+      for (std::size_t later = i; later < chosen.size(); ++later) {
         read_one(later, budget);
+        hand_on_up_to(later + 1);
+      }
       break;
     }
   }
 
+  // Read one after another, every sheet was handed on as it was read.
+  hand_on_up_to(chosen.size());
+}
+
+Workbook read_whole_package(ZipPackage& package, const ReadOptions& options) {
+  std::vector<Table> tables;
+  read_package(package, options,
+               [&](std::size_t, Table table) { tables.push_back(std::move(table)); });
   Workbook workbook(package.display_name());
-  for (std::size_t i = 0; i < chosen.size(); ++i)
-    workbook.add(chosen[i]->name, std::move(*tables[i]));
+  for (Table& table : tables) {
+    std::string name = table.name();
+    workbook.add(std::move(name), std::move(table));
+  }
   return workbook;
 }
 
@@ -128,13 +155,19 @@ Workbook read_workbook_file(const std::filesystem::path& path, const ReadOptions
                             std::string display_name) {
   if (display_name.empty()) display_name = path.filename().string();
   ZipPackage package = ZipPackage::open_file(path, std::move(display_name));
-  return read_package(package, options);
+  return read_whole_package(package, options);
 }
 
 Workbook read_workbook_bytes(std::string_view bytes, std::string display_name,
                              const ReadOptions& options) {
   ZipPackage package = ZipPackage::open_bytes(bytes, std::move(display_name));
-  return read_package(package, options);
+  return read_whole_package(package, options);
+}
+
+void read_workbook_bytes(std::string_view bytes, std::string display_name,
+                         const ReadOptions& options, const SettledSheet& settled) {
+  ZipPackage package = ZipPackage::open_bytes(bytes, std::move(display_name));
+  read_package(package, options, settled);
 }
 
 }  // namespace brae::xlsx

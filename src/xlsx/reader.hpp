@@ -14,7 +14,9 @@
 // (read_budget.hpp), checked before each allocation.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,5 +43,18 @@ Workbook read_workbook_file(const std::filesystem::path& path, const ReadOptions
 //! Reads a workbook held in memory (an upload).
 Workbook read_workbook_bytes(std::string_view bytes, std::string display_name,
                              const ReadOptions& options = {});
+
+//! Takes a sheet of a read as soon as it is settled: its place among the sheets
+//! read (in the order of ReadOptions::sheets, or the file's) and its table,
+//! named after the sheet. Must not throw.
+using SettledSheet = std::function<void(std::size_t sheet, Table table)>;
+
+//! read_workbook_bytes, each sheet handed to `settled` as soon as it and every
+//! sheet before it are read whole, so that nothing a later sheet comes to can
+//! change it: in their order, each once, on a thread of the read, while later
+//! sheets are still being read. The failure is read_workbook_bytes's; the
+//! sheets from the one it names on are never handed on.
+void read_workbook_bytes(std::string_view bytes, std::string display_name,
+                         const ReadOptions& options, const SettledSheet& settled);
 
 }  // namespace brae::xlsx
