@@ -4,6 +4,7 @@
 // its inventory and hands each valued sheet on as it is made.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -223,21 +224,64 @@ struct TakenSheets {
   }
 };
 
+// The sheets of an inventory still being read, handed to the run one by one.
+SheetsAsRead handing_each(const Workbook& inventory) {
+  return [&inventory](const std::function<void(std::size_t, Table)>& came) {
+    const std::vector<std::string>& sheets = reference::format_inv();
+    for (std::size_t place = 0; place < sheets.size(); ++place)
+      came(place, inventory.sheet(sheets[place]));
+  };
+}
+
+// Owned, or handed to the run as they are read, the sheets are valued alike.
 TEST_F(Run, AnOwnedInventoryHandsOnTheSheetsOfTheValuedWorkbookInTheirPlaces) {
   const Workbook inventory = small_operator::small_inventory();
   const Workbook valued = run(inventory);
-  TakenSheets taken;
-  std::ostringstream out;
-  value_inventory(inventory, inputs_, catalogues_, out, taken.sink());
-  EXPECT_EQ(out.str(), out_.str());
-  ASSERT_EQ(taken.sheets.size(), valued.size());
-  std::size_t i = 0;
-  for (const auto& [place, sheet] : taken.sheets) {
-    SCOPED_TRACE(sheet.first);
-    EXPECT_EQ(sheet.first, reference::format_inv()[place]);
-    EXPECT_EQ(sheet.first, valued.sheet_names()[i]);
-    expect_same_content(sheet.second, valued.at(i));
-    ++i;
+  for (const bool as_read : {false, true}) {
+    SCOPED_TRACE(as_read ? "as read" : "owned");
+    TakenSheets taken;
+    std::ostringstream out;
+    if (as_read) {
+      value_inventory_as_read(handing_each(inventory), inventory.file_name(), inputs_, catalogues_,
+                              out, taken.sink());
+    } else {
+      value_inventory(inventory, inputs_, catalogues_, out, taken.sink());
+    }
+    EXPECT_EQ(out.str(), out_.str());
+    ASSERT_EQ(taken.sheets.size(), valued.size());
+    std::size_t i = 0;
+    for (const auto& [place, sheet] : taken.sheets) {
+      SCOPED_TRACE(sheet.first);
+      EXPECT_EQ(sheet.first, reference::format_inv()[place]);
+      EXPECT_EQ(sheet.first, valued.sheet_names()[i]);
+      expect_same_content(sheet.second, valued.at(i));
+      ++i;
+    }
+  }
+}
+
+// A read that fails after some sheets have come, and some of them have been
+// valued or have failed, ends the run with its own failure and no line.
+TEST_F(Run, AReadThatFailsEndsTheRunWithItsFailureWhateverTheSheetsThatCameDid) {
+  Workbook inventory = small_operator::small_inventory();
+  inventory.sheet("formato5_UC_compensaciones").drop("Porcentaje uso");
+  const std::vector<std::string>& sheets = reference::format_inv();
+  for (std::size_t failing = 0; failing < sheets.size(); ++failing) {
+    SCOPED_TRACE(sheets[failing]);
+    const SheetsAsRead read = [&](const std::function<void(std::size_t, Table)>& came) {
+      for (std::size_t place = 0; place < failing; ++place)
+        came(place, inventory.sheet(sheets[place]));
+      throw Error("no se puede leer la hoja " + sheets[failing]);
+    };
+    std::ostringstream out;
+    try {
+      value_inventory_as_read(read, inventory.file_name(), inputs_, catalogues_, out,
+                              [](std::size_t, const std::string&, Table) {});
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "no se puede leer la hoja " + sheets[failing]);
+    }
+    EXPECT_EQ(out.str(), "");
   }
 }
 

@@ -154,6 +154,68 @@ TEST(ParallelReading, TheWorkbookLimitIsMetWhereOneSheetAfterAnotherMeetsIt) {
   }
 }
 
+// Sheets handed on as they are settled: in workbook order, each once, the
+// tables of the whole read, and none from the first bad sheet on, whose error
+// is the whole read's.
+TEST(ParallelReading, SheetsAreHandedOnInOrderUpToTheFirstBadOne) {
+  ReadOptions small;
+  small.memory_limit = 1'200'000;  // two and a half sheets of 20,000 cells
+  const struct {
+    const char* what;
+    std::vector<SheetXml> sheets;
+    ReadOptions options;
+    std::size_t handed;
+  } cases[] = {
+      {"every sheet good",
+       {{"A", sheet_xml(3000)}, {"B", sheet_xml(5)}, {"C", sheet_xml(30000)}, {"D", sheet_xml(9)}},
+       {},
+       4},
+      {"a bad sheet met last",
+       {{"Buena", sheet_xml(1000)},
+        {"Tarde", sheet_xml(20000, kBadNumber)},
+        {"Pronto", sheet_xml(60000, kBadNumber, true)}},
+       {},
+       1},
+      {"the workbook's limit",
+       {{"Uno", sheet_xml(20000)}, {"Dos", sheet_xml(20000)}, {"Tres", sheet_xml(20000)}},
+       small,
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = test::zip_bytes(workbook_parts(c.sheets));
+    const std::string error = error_of(bytes, c.options);
+    for (int round = 0; round < 5; ++round) {
+      std::vector<std::pair<std::size_t, Table>> handed;
+      std::string met;
+      try {
+        read_workbook_bytes(bytes, kFile, c.options, [&](std::size_t sheet, Table table) {
+          handed.emplace_back(sheet, std::move(table));
+        });
+      } catch (const Error& e) {
+        met = e.what();
+      }
+      EXPECT_EQ(met, error);
+      ASSERT_EQ(handed.size(), c.handed);
+      // The sheets handed on, read alone, give the same tables.
+      ReadOptions those = c.options;
+      those.sheets.emplace();
+      for (std::size_t s = 0; s < handed.size(); ++s) {
+        EXPECT_EQ(handed[s].first, s);
+        those.sheets->push_back(c.sheets[s].name);
+      }
+      const Workbook alone = read_workbook_bytes(bytes, kFile, those);
+      for (std::size_t s = 0; s < handed.size(); ++s) {
+        const Table& table = handed[s].second;
+        EXPECT_EQ(table.name(), c.sheets[s].name);
+        ASSERT_EQ(table.rows(), alone.at(s).rows());
+        for (std::size_t r = 0; r < table.rows(); ++r)
+          ASSERT_TRUE(table.column(0)[r] == alone.at(s).column(0)[r]);
+      }
+    }
+  }
+}
+
 // ---- parts that lie about themselves ------------------------------------------
 
 // Replaces, in the local header and in the central directory entry of the
