@@ -237,54 +237,20 @@ void hand_on(SheetWork& work, Table valued, std::size_t dropped, const ValuedShe
   if (freed.note_dropped(dropped)) give_back_freed_memory();
 }
 
-// One step at a time run beside the calling thread, on a thread borrowed from
-// the process's budget, or on the calling thread itself when none is free.
-// A step is joined before the next one starts, and when this goes.
-class StepAside {
- public:
-  StepAside() = default;
-  StepAside(const StepAside&) = delete;
-  StepAside& operator=(const StepAside&) = delete;
-  ~StepAside() { join(); }
-
-  void run(std::function<void()> step) {
-    join();
-    step_ = std::move(step);
-    lent_.emplace(1);
-    if (lent_->count() == 1) {
-      try {
-        thread_ = std::thread([this] { step_(); });
-        return;
-      } catch (const std::system_error&) {
-      }
-    }
-    lent_.reset();
-    step_();
-  }
-
-  void join() noexcept {
-    if (thread_.joinable()) thread_.join();
-    lent_.reset();
-  }
-
- private:
-  std::function<void()> step_;
-  std::optional<BorrowedThreads> lent_;
-  std::thread thread_;
-};
+// Work started beside the calling thread: on a thread of its own, or later.
+using Beside = std::function<void(std::function<void()>)>;
 
 // Sheets of one chain run in sheet order on one thread, sharing the run state:
 // the substation rule reads the transformer table of the same run. Each sheet
 // prints into its own buffer; after a failure the chain's later sheets are not
 // processed, as in a run sheet by sheet. Each valued sheet is handed on as soon
 // as it is made, so that it need not be held until the run ends; a sheet that
-// a later sheet of the chain follows is handed on beside it, so that the later
-// sheet's rule need not wait for it. Once `left` is set, what the chain has
-// not started is left undone: the run fails before it is of use.
+// a later sheet of the chain follows is handed on `beside` the chain, so that
+// the later sheet's rule need not wait for it. Once `left` is set, what the
+// chain has not started is left undone: the run fails before it is of use.
 void value_chain(InputSheets& dfs, const std::vector<SheetWork*>& chain, RunState& state,
                  std::ostream& out, const ValuedSheetSink& take, FreedMemory& freed,
-                 const std::atomic<bool>& left) {
-  StepAside aside;
+                 const std::atomic<bool>& left, const Beside& beside) {
   for (SheetWork* work : chain) {
     if (left) return;
     out.rdbuf(work->lines.rdbuf());
@@ -302,8 +268,9 @@ void value_chain(InputSheets& dfs, const std::vector<SheetWork*>& chain, RunStat
     if (work == chain.back()) {
       hand_on(*work, std::move(*valued), dropped, take, freed);
     } else {
-      aside.run([&, work, dropped, table = std::make_shared<Table>(std::move(*valued))] {
-        hand_on(*work, std::move(*table), dropped, take, freed);
+      beside([work, dropped, take = &take, freed = &freed, left = &left,
+              table = std::make_shared<Table>(std::move(*valued))] {
+        if (!*left) hand_on(*work, std::move(*table), dropped, *take, *freed);
       });
     }
   }
@@ -371,12 +338,11 @@ class Chains {
     join();
   }
 
-  //! The sheet at `place` has come (sheets come in their order): notes what
-  //! the checks before the first sheet need of it and starts the chains it
-  //! begins. Never throws: what fails is raised when every sheet has come.
-  void came(std::size_t place) noexcept {
+  //! The sheet at `place` is coming (sheets come in their order): notes what
+  //! the checks before the first sheet need of it, before any chain can
+  //! change it. Never throws: what fails is raised when every sheet has come.
+  void noted(std::size_t place, const Table& table) noexcept {
     try {
-      const Table& table = dfs_.sheet(place);
       read_bytes_ += cell_bytes(table);
       const std::string& sheet = works_[place]->sheet;
       if (sheet == kHojaBasicaLineas) {
@@ -394,7 +360,22 @@ class Chains {
           refused_ = true;  // raised, naming every sheet, once all have come
         }
       }
+    } catch (...) {
+      if (!before_sheets_) before_sheets_ = std::current_exception();
+    }
+  }
+  //! The sheet at `place` is missing from the workbook given: when it is one
+  //! passed through, the run ends before its first sheet is valued; otherwise
+  //! its chain fails where it looks the sheet up.
+  void lacks(std::size_t place) noexcept {
+    if (works_[place]->passed_through) lacking_ = true;
+  }
+  //! The sheet at `place` has come: starts the chains it begins, and work
+  //! that waits for a thread on those the budget lends now.
+  void came(std::size_t place) noexcept {
+    try {
       offer_chains_from(place);
+      start_waiting();
     } catch (...) {
       if (!before_sheets_) before_sheets_ = std::current_exception();
     }
@@ -428,16 +409,17 @@ class Chains {
     // The chains still waiting share this thread and the threads the
     // process's budget can lend now: each takes the next chain left, so with
     // none to be had they are all valued here, one after the other.
-    std::vector<std::size_t> waiting;
+    std::vector<std::function<void()>> waiting;
     {
       const std::lock_guard<std::mutex> lock(queue_mutex_);
-      waiting.assign(queue_.begin(), queue_.end());
+      waiting.assign(std::make_move_iterator(queue_.begin()),
+                     std::make_move_iterator(queue_.end()));
       queue_.clear();
       closed_ = true;
     }
     queue_changed_.notify_all();
     detail::parallel_tasks_up_to(waiting.size(), waiting.size(),
-                                 [&](std::size_t i) { value(waiting[i]); });
+                                 [&](std::size_t i) { waiting[i](); });
     join();
   }
 
@@ -451,21 +433,16 @@ class Chains {
       closed_ = true;
     }
     queue_changed_.notify_all();
-    for (Started& chain : threads_) {
+    // A chain being joined may still start work of its own.
+    for (;;) {
+      Started chain;
+      {
+        const std::lock_guard<std::mutex> lock(threads_mutex_);
+        if (threads_.empty()) return;
+        chain = std::move(threads_.back());
+        threads_.pop_back();
+      }
       if (chain.thread.joinable()) chain.thread.join();
-    }
-    threads_.clear();
-  }
-
-  //! The sheet at `place` is missing from the workbook given: when it is one
-  //! passed through, the run ends before its first sheet is valued; otherwise
-  //! its chain fails where it looks the sheet up.
-  void lacks(std::size_t place) noexcept {
-    if (works_[place]->passed_through) lacking_ = true;
-    try {
-      offer_chains_from(place);
-    } catch (...) {
-      if (!before_sheets_) before_sheets_ = std::current_exception();
     }
   }
 
@@ -487,14 +464,15 @@ class Chains {
   };
 
   void value(std::size_t c) {
-    value_chain(dfs_, chains_[c], states_[c]->state, states_[c]->out, take_, freed_, left_);
+    value_chain(dfs_, chains_[c], states_[c]->state, states_[c]->out, take_, freed_, left_,
+                [this](std::function<void()> task) { offer(std::move(task)); });
   }
   // Offers the chains whose first sheet is at `place`, unless the run is
   // known to end before its first sheet.
   void offer_chains_from(std::size_t place) {
     if (before_sheets_ || passed_through_failure_ || refused_ || lacking_) return;
     for (std::size_t c = 0; c < chains_.size(); ++c) {
-      if (chains_[c].front()->place == place) offer(c);
+      if (chains_[c].front()->place == place) offer([this, c] { value(c); });
     }
   }
   // A thread borrowed as the run starts values the chains one after another
@@ -519,43 +497,67 @@ class Chains {
     for (;;) {
       queue_changed_.wait(lock, [&] { return !queue_.empty() || closed_; });
       if (queue_.empty()) return;
-      const std::size_t c = queue_.front();
+      std::function<void()> task = std::move(queue_.front());
       queue_.pop_front();
       lock.unlock();
-      value(c);
+      task();
+      task = nullptr;
       lock.lock();
       runner_idle_ = true;
     }
   }
-  // A chain whose first sheet has come goes to the runner when it is idle, to a
-  // thread of its own when the budget lends one, or else waits for the runner
-  // or for the end of the read.
-  void offer(std::size_t c) {
+  // Work that can start (a chain whose first sheet has come, a valued sheet
+  // to hand on) goes to the runner when it is idle, to a thread of its own
+  // when the budget lends one, or else waits for a thread (start_waiting) or
+  // for the end of the read.
+  void offer(std::function<void()> task) {
     {
       const std::lock_guard<std::mutex> lock(queue_mutex_);
-      if (runner_idle_ && queue_.empty()) {
+      if (!closed_ && runner_idle_ && queue_.empty()) {
         runner_idle_ = false;
-        queue_.push_back(c);
+        queue_.push_back(std::move(task));
         queue_changed_.notify_all();
         return;
       }
     }
-    if (start(c)) return;
+    if (start(task)) return;
     {
       const std::lock_guard<std::mutex> lock(queue_mutex_);
-      queue_.push_back(c);
+      if (!closed_) {
+        queue_.push_back(std::move(task));
+        queue_changed_.notify_all();
+        return;
+      }
     }
-    queue_changed_.notify_all();
+    task();  // nothing waits any more: done here
   }
-  bool start(std::size_t c) {
+  // Starts waiting work on the threads the budget lends now.
+  void start_waiting() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        const std::lock_guard<std::mutex> lock(queue_mutex_);
+        if (queue_.empty() || closed_ || runner_idle_) return;
+        task = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      if (!start(task)) {
+        const std::lock_guard<std::mutex> lock(queue_mutex_);
+        queue_.push_front(std::move(task));
+        return;
+      }
+    }
+  }
+  bool start(const std::function<void()>& task) {
     auto lent = std::make_unique<BorrowedThreads>(1);
     if (lent->count() == 0) return false;
     BorrowedThreads* held = lent.get();
     try {
-      std::thread thread([this, c, held] {
-        value(c);
+      std::thread thread([task, held] {
+        task();
         held->give_back_one();
       });
+      const std::lock_guard<std::mutex> lock(threads_mutex_);
       threads_.push_back({std::move(lent), std::move(thread)});
       return true;
     } catch (const std::system_error&) {
@@ -582,7 +584,8 @@ class Chains {
   std::vector<Started> threads_;
   std::mutex queue_mutex_;
   std::condition_variable queue_changed_;
-  std::deque<std::size_t> queue_;  // chains offered and not taken yet
+  std::deque<std::function<void()>> queue_;  // work offered and not started yet
+  std::mutex threads_mutex_;
   bool runner_idle_ = false;
   bool closed_ = false;
   Workbook shapes_;
@@ -625,6 +628,7 @@ void run(InputSheets& dfs, const ReferenceInputs& inputs, const reference::Catal
   if (read) {
     try {
       read([&](std::size_t place, Table table) {
+        chains.noted(place, table);
         dfs.arrive(place, std::move(table));
         chains.came(place);
       });
@@ -636,15 +640,16 @@ void run(InputSheets& dfs, const ReferenceInputs& inputs, const reference::Catal
     }
     dfs.all_came();
   } else {
+    // Every sheet is noted before any chain starts and changes it.
     for (std::size_t place = 0; place < dfs.size(); ++place) {
       try {
-        dfs.sheet(place);
+        chains.noted(place, dfs.sheet(place));
       } catch (const Error&) {
         chains.lacks(place);  // it fails where the run looks it up
-        continue;
       }
-      chains.came(place);
     }
+    for (std::size_t place = 0; place < dfs.size(); ++place)
+      chains.came(place);
   }
   chains.finish(out);
   report(chains, out);
