@@ -1,11 +1,10 @@
 // The module-1 action: the eleven inventory sheets are read from the upload in
-// memory (nothing is saved) while its digest is taken, valued as they are
-// read, and written as
-// one xlsx file in memory, without a row-label column, in the valued
-// workbook's look and naming its inputs, with the totals of the run's report.
-// Each valued sheet is written, and its totals taken, as soon as it is made,
-// and its table dropped, so the run never holds the whole valued workbook. Any
-// failure is an Error and nothing is returned.
+// memory (nothing is saved) while its digest is taken, valued as they are read,
+// and written as one xlsx file in memory, without a row-label column, in the
+// valued workbook's look and naming its inputs, with the totals of the run's
+// report. Each valued sheet is written, and its totals taken, as soon as it is
+// made, and its table dropped, so the run never holds the whole valued
+// workbook. Any failure is an Error and nothing is returned.
 #include <functional>
 #include <optional>
 #include <string>

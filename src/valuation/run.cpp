@@ -289,14 +289,15 @@ Table columns_and_a_row_to_value(const Table& sheet) {
   return sheet.take({static_cast<std::size_t>(row - types.begin())});
 }
 
-// The chains of sheets, each valued on a thread of its own with its own state
-// (a sheet passed through is a chain of its own), started as soon as the first
-// sheet of each has come, while the later sheets are still being read. What
-// would end a run before its first sheet is valued (the BRA0's base year, a
-// column that a join adds, the line table) is known as the sheets come and
-// raised once they all have; until then every chain's lines wait in its
-// sheets' buffers, and a failed read leaves the chains, raising its own
-// failure as a run that had to wait for it would.
+// The chains of sheets, each valued on one thread with its own state (a sheet
+// passed through is a chain of its own), started as soon as the first sheet of
+// each has come, while the later sheets are still being read: on a thread
+// borrowed as the run starts, on one the budget lends then, or else once the
+// read has ended, as the threads allow. What would end a run before its first
+// sheet is valued (the BRA0's base year, a column that a join adds, the line
+// table) is known as the sheets come and raised once they all have; until then
+// every chain's lines wait in its sheets' buffers, and a failed read leaves
+// the chains, raising its own failure as a run that had to wait for it would.
 class Chains {
  public:
   Chains(InputSheets& dfs, const ReferenceInputs& inputs, const reference::Catalogues& catalogues,

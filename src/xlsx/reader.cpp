@@ -1,6 +1,7 @@
 // Reading a workbook: its parts located through the relationships, the shared
 // strings and date styles read once, then the requested sheets, each into its
-// own table, several at once (parallel_sheets.hpp).
+// own table, several at once (parallel_sheets.hpp), each handed on in workbook
+// order once it is settled.
 #include "xlsx/reader.hpp"
 
 #include <algorithm>

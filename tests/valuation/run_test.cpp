@@ -260,6 +260,31 @@ TEST_F(Run, AnOwnedInventoryHandsOnTheSheetsOfTheValuedWorkbookInTheirPlaces) {
   }
 }
 
+// A column that a join adds, on a sheet that comes after one whose rule
+// fails, still ends the run before its first sheet, as the sheets read alike.
+TEST_F(Run, AColumnAJoinAddsOnALaterSheetEndsTheRunBeforeAnEarlierRulesFailure) {
+  Workbook inventory = small_operator::small_inventory();
+  inventory.sheet("formato5_UC_compensaciones").drop("Porcentaje uso");
+  inventory.sheet("formato12_redes_N1").set("Categoria", Cell("N1"));
+  std::string alike;
+  try {
+    run(inventory);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    alike = e.what();
+  }
+  EXPECT_NE(alike.find("\"Categoria\""), std::string::npos) << alike;
+  std::ostringstream out;
+  try {
+    value_inventory_as_read(handing_each(inventory), inventory.file_name(), inputs_, catalogues_,
+                            out, [](std::size_t, const std::string&, Table) {});
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), alike);
+  }
+  EXPECT_EQ(out.str(), out_.str());
+}
+
 // A read that fails after some sheets have come, and some of them have been
 // valued or have failed, ends the run with its own failure and no line.
 TEST_F(Run, AReadThatFailsEndsTheRunWithItsFailureWhateverTheSheetsThatCameDid) {
