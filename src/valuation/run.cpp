@@ -32,6 +32,7 @@
 #include "table/thread_budget.hpp"
 #include "valuation/added_columns.hpp"
 #include "valuation/freed_memory.hpp"
+#include "valuation/input_sheets.hpp"
 #include "valuation/residual_value.hpp"
 #include "valuation/sheet_rules.hpp"
 #include "valuation/valuation.hpp"
@@ -76,95 +77,6 @@ void say(std::ostream& out, const std::string& line) {
 Mask rows_to_value(const Table& sheet) {
   return isin(sheet[kTipoInventario], {Cell(kBRAFO), Cell(kINVTR), Cell(kINVA)});
 }
-
-// The run is left before the sheet it waits for has come: the read of the
-// inventory failed, and its failure is the run's.
-struct SheetNeverCame {};
-
-// The inventory's sheets as the run gets them, by place in the sheet order:
-// all there from the start when the run is given a workbook, or one by one as
-// the read of the inventory settles them, in that order. A run that owns them
-// drops each once its rule has run, and hands on the sheets it passes through
-// rather than copying them.
-class InputSheets {
- public:
-  //! The sheets of a workbook the run only reads.
-  explicit InputSheets(const Workbook& dfs) : InputSheets(dfs.file_name()) {
-    const std::vector<std::string>& sheets = reference::format_inv();
-    for (std::size_t place = 0; place < sheets.size(); ++place) {
-      if (dfs.has(sheets[place])) {
-        borrowed_[place] = &dfs.sheet(sheets[place]);
-        came_[place] = true;
-      }
-    }
-    all_came(&dfs);
-  }
-  //! Sheets the run owns, all to come by arrive(), in their order.
-  explicit InputSheets(std::string file_name)
-      : file_name_(std::move(file_name)),
-        borrowed_(reference::format_inv().size()),
-        owned_(borrowed_.size()),
-        came_(borrowed_.size(), false) {}
-  InputSheets(const InputSheets&) = delete;
-  InputSheets& operator=(const InputSheets&) = delete;
-
-  const std::string& file_name() const noexcept { return file_name_; }
-  std::size_t size() const noexcept { return came_.size(); }
-
-  //! The sheet at `place`, come.
-  void arrive(std::size_t place, Table table) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      owned_[place] = std::move(table);
-      came_[place] = true;
-    }
-    coming_.notify_all();
-  }
-  //! No more sheets come; a sheet that has not come fails as its look-up in
-  //! `lacking` does, when given.
-  void all_came(const Workbook* lacking = nullptr) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      lacking_ = lacking;
-      ended_ = true;
-    }
-    coming_.notify_all();
-  }
-  //! The sheet at `place`, once it has come. A workbook that lacks it fails
-  //! as its own look-up does; a read that ends before it leaves the run.
-  const Table& sheet(std::size_t place) const {
-    std::unique_lock<std::mutex> lock(mutex_);
-    coming_.wait(lock, [&] { return came_[place] || ended_; });
-    if (!came_[place]) {
-      if (lacking_ != nullptr) lacking_->sheet(reference::format_inv()[place]);
-      throw SheetNeverCame{};
-    }
-    return borrowed_[place] != nullptr ? *borrowed_[place] : *owned_[place];
-  }
-  //! The sheet as read, for a sheet passed through: the run's last use of it.
-  Table pass_on(std::size_t place) {
-    const Table& table = sheet(place);
-    return borrowed_[place] != nullptr ? table : std::move(*owned_[place]);
-  }
-  //! Drops a sheet whose rule has run, and says how much memory that freed.
-  //! Sheets are dropped one per thread at once: each is its own table.
-  std::size_t release(std::size_t place) {
-    if (borrowed_[place] != nullptr || !owned_[place]) return 0;
-    const std::size_t bytes = cell_bytes(*owned_[place]);
-    *owned_[place] = Table();
-    return bytes;
-  }
-
- private:
-  std::string file_name_;
-  std::vector<const Table*> borrowed_;
-  std::vector<std::optional<Table>> owned_;
-  std::vector<bool> came_;
-  const Workbook* lacking_ = nullptr;
-  bool ended_ = false;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable coming_;
-};
 
 // One sheet's work: its place in the sheet order, its progress and warning
 // lines as the rule printed them, the error that ended its valuation, and the
