@@ -126,8 +126,15 @@ class Table {
   void reserve(std::size_t rows);
   //! In place, as `*this = take(rows)`: the given rows by position, in the
   //! given order, labels kept. Column by column, so that a large table is held
-  //! once and one column at a time.
-  void reorder(const std::vector<std::size_t>& rows);
+  //! once and one column at a time. `room` rows more are set aside in each
+  //! column, for rows appended next without moving the columns once more.
+  void reorder(const std::vector<std::size_t>& rows, std::size_t room = 0);
+  //! In place, as `*this = stack(*this, tables...)` but for the names, which
+  //! are kept as they are: the rows of the tables in turn below this table's,
+  //! a column none of them has empty below, a column only they have appended
+  //! (in order of first appearance), empty above. This table's cells stay
+  //! where they are; a column that lacks room for the new rows moves once.
+  void append_rows(const std::vector<const Table*>& tables);
 
   //! Rows meeting the mask, in order, labels kept.
   Table filter(const Mask& rows) const;
@@ -253,6 +260,12 @@ Table pivot_columns(const Table& pivoted, const std::vector<std::string>& column
 //! then the sum of the values column (empty values count 0).
 Table group_sum(const Table& table, const std::vector<std::string>& keys,
                 const std::string& values);
+
+//! In place: the rows of `table` from `first` on become the rows of `rows`,
+//! cells and labels, column by column by name; a column of `table` that `rows`
+//! lacks is emptied there; a column only `rows` has is appended, empty above
+//! `first`. `rows` must fit: first + rows.rows() == table.rows().
+void replace_last_rows(Table& table, std::size_t first, const Table& rows);
 
 //! Positions of the rows where the mask holds, in order.
 std::vector<std::size_t> rows_where(const Mask& rows);

@@ -74,7 +74,7 @@ Table Table::take_columns(const std::vector<std::size_t>& rows_to_take,
   return out;
 }
 
-void Table::reorder(const std::vector<std::size_t>& rows_to_take) {
+void Table::reorder(const std::vector<std::size_t>& rows_to_take, std::size_t room) {
   // A row taken once is moved to its new place, a row taken again copied.
   std::vector<bool> taken(rows(), false);
   bool repeats = false;
@@ -91,13 +91,13 @@ void Table::reorder(const std::vector<std::size_t>& rows_to_take) {
   detail::parallel_tasks(data_.size(), long_columns, [&](std::size_t c) {
     Column& column = data_[c];
     Column reordered;
-    reordered.reserve(rows_to_take.size());
+    reordered.reserve(rows_to_take.size() + room);
     for (std::size_t r : rows_to_take)
       reordered.push_back(repeats ? column[r] : std::move(column[r]));
     column = std::move(reordered);
   });
   std::vector<std::int64_t> labels;
-  labels.reserve(rows_to_take.size());
+  labels.reserve(rows_to_take.size() + room);
   for (std::size_t r : rows_to_take)
     labels.push_back(labels_[r]);
   labels_ = std::move(labels);

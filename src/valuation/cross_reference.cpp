@@ -124,13 +124,25 @@ const Table& bra0_sheet(const Workbook& bra0, std::string_view sheet,
 Table distribution_cross_reference(Table inventory, Table brafo) {
   inventory.set(kAnoEntradaBRAFO, Cell());
   brafo.set(kAnoEntradaBRAFO, brafo[kAnoEntrada]);
-  return stack(inventory, brafo);
+  inventory.append_rows({&brafo});
+  return inventory;
 }
 
-}  // namespace
+// The sheet's INVA and INVTR rows, in order, with room for the BRAFO rows that
+// follow them in the result. A sheet the caller gives up is reordered in place
+// rather than copied.
+Table inventory_rows(const Table& df, Table* given_up, const Mask& inventory,
+                     std::size_t brafo_rows) {
+  if (given_up == nullptr) return df.filter(inventory);
+  Table rows = std::move(*given_up);
+  rows.reorder(rows_where(inventory), brafo_rows);
+  return rows;
+}
 
-Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view sheet,
-                     std::string_view inventory_file) {
+// As get_BRAFO_data; when `given_up` is set, it is the table `df` names, which
+// is read until its INVA and INVTR rows are taken, then left empty.
+Table cross_reference(const Table& df, Table* given_up, const Workbook& bra0_dfs,
+                      std::string_view sheet, std::string_view inventory_file) {
   const std::vector<std::string>* set = bra0_column_set(sheet);
   const bool distribution = set == nullptr;
   std::vector<std::string> taken;  // "Tipo inversión" and the sheet's set
@@ -144,9 +156,11 @@ Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view
   needed.insert(needed.end(), also_from_inventory.begin(), also_from_inventory.end());
   df.require(needed);
 
+  const std::string name = df.name();
   const Column& tipo = df[kTipoInventario];
   Table brafo = df.filter(eq(tipo, Cell(kBRAFO)));
-  Table inventory = df.filter(isin(tipo, {Cell(kINVA), Cell(kINVTR)}));
+  Table inventory =
+      inventory_rows(df, given_up, isin(tipo, {Cell(kINVA), Cell(kINVTR)}), brafo.rows());
   const Column brafo_keys = match_keys(brafo[kIUAAjustado]);
   const Column inventory_keys = match_keys(inventory[kIUAAjustado]);
   brafo.set(kIUAAjustado, identifier_text(brafo[kIUAAjustado]));
@@ -154,7 +168,8 @@ Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view
 
   if (distribution) {
     Table result = distribution_cross_reference(std::move(inventory), std::move(brafo));
-    result.set_name(df.name());
+    result.set_name(name);
+    result.names_as_text();
     return result;
   }
 
@@ -205,9 +220,22 @@ Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view
   second.set(kCruceBRA0, Cell(kRevisar));
   second.set(kCruceBRAE, marker(matched(in_inventory.right)));
 
-  Table result = stack({&inventory, &found, &second});
-  result.set_name(df.name());
-  return result;
+  inventory.append_rows({&found, &second});
+  inventory.set_name(name);
+  inventory.names_as_text();
+  return inventory;
+}
+
+}  // namespace
+
+Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view sheet,
+                     std::string_view inventory_file) {
+  return cross_reference(df, nullptr, bra0_dfs, sheet, inventory_file);
+}
+
+Table get_BRAFO_data(Table&& df, const Workbook& bra0_dfs, std::string_view sheet,
+                     std::string_view inventory_file) {
+  return cross_reference(df, &df, bra0_dfs, sheet, inventory_file);
 }
 
 }  // namespace brae::valuation

@@ -18,5 +18,9 @@ namespace brae::valuation {
 //! the error of a lookup whose matches would not fit a sheet.
 Table get_BRAFO_data(const Table& df, const Workbook& bra0_dfs, std::string_view sheet,
                      std::string_view inventory_file = {});
+//! The same, from a sheet table the caller gives up: its INVA and INVTR rows
+//! are moved into the result rather than copied.
+Table get_BRAFO_data(Table&& df, const Workbook& bra0_dfs, std::string_view sheet,
+                     std::string_view inventory_file = {});
 
 }  // namespace brae::valuation

@@ -198,13 +198,7 @@ void put_inventory_then_brafo(Table& df, const Mask& inventory_rows, const Mask&
   const std::vector<std::size_t> brafo_order = rows_where(brafo_rows);
   order.insert(order.end(), brafo_order.begin(), brafo_order.end());
   df.reorder(order);
-  for (const std::string& name : brafo.columns()) {
-    if (!df.has(name)) df.set(name, Cell());  // a working column: empty above
-    const std::span<Cell> target = df.cells(name);
-    const Column& source = brafo[name];
-    std::copy(source.begin(), source.end(),
-              target.begin() + static_cast<std::ptrdiff_t>(first_brafo));
-  }
+  replace_last_rows(df, first_brafo, brafo);  // a working column: empty above
   df.relabel();
 }
 

@@ -51,9 +51,9 @@ void refuse_texts_as_read(const Table& rows, const std::vector<std::string>& col
 Table cross_referenced_and_joined(const Table& rows, RunState& state, const SheetRule& rule) {
   const std::string sheet(rule.sheet);
   if (rule.catalogue_join == CatalogueJoin::BeforeCrossReference) {
-    const Table joined =
+    Table joined =
         reference::df_cost_inst(state.catalogues, rows, rule.catalogue_sheet, state.inventory_file);
-    return get_BRAFO_data(joined, state.bra0, sheet, state.inventory_file);
+    return get_BRAFO_data(std::move(joined), state.bra0, sheet, state.inventory_file);
   }
   Table crossed = get_BRAFO_data(rows, state.bra0, sheet, state.inventory_file);
   crossed.set_name(sheet);

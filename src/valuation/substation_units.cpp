@@ -95,16 +95,17 @@ Table level_transformer_units(const Table& units, const Table& list, const Workb
 }
 
 // Bays and cells of transformers take the level of their transformer; they
-// follow the other units.
+// follow the other units, which keep their place in the sheet's table.
 void level_of_transformer_units(Table& df, RunState& state) {
   const Mask transformer_units = isin(df[kTipoUC], kTransformerUnits);
   Table units = df.filter(transformer_units);
-  const Table others = df.filter(!transformer_units);
-  df = Table();
   units.set(kUIATransformador, convert_value(units[kUIATransformador]));
   units =
       level_transformer_units(units, transformer_list(state), state.listas, state.inventory_file);
-  df = stack(others, units);
+  const std::size_t others = df.rows() - units.rows();
+  move_rows_to_end(df, transformer_units);
+  replace_last_rows(df, others, units);
+  df.names_as_text();
   df.set_name(kHojaUCSE);
 }
 

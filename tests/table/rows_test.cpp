@@ -29,6 +29,15 @@ TEST(Stack, ColumnsInOrderOfFirstAppearanceAndLabelsUnchanged) {
   EXPECT_EQ(s.labels(), (Labels{0, 1, 7}));
   EXPECT_EQ(shown_rows(stack(b, a)), (Shown{"3.5 | 3 | ∅", "∅ | 1 | \"a\"", "∅ | 2 | \"b\""}));
   EXPECT_EQ(stack(std::vector<const Table*>{}).rows(), 0u);
+
+  // Appended in place, the rows and labels are the stack's; the table keeps
+  // its name.
+  Table in_place = a;
+  in_place.append_rows({&b, &c});
+  EXPECT_EQ(in_place.name(), "INVA");
+  EXPECT_EQ(in_place.columns(), s.columns());
+  EXPECT_EQ(shown_rows(in_place), shown_rows(s));
+  EXPECT_EQ(in_place.labels(), s.labels());
 }
 
 // Tables long enough for their columns to be shared among threads stack and
@@ -50,12 +59,21 @@ TEST(Stack, LongTablesStackAndReorderAlikeWithAndWithoutThreadsToBorrow) {
   }
   const auto results = [&] {
     std::vector<Shown> out = {shown_rows(stack(a, b))};
+    Table appended = a;
+    appended.append_rows({&b});
+    EXPECT_EQ(shown_rows(appended), out[0]);
     for (const auto& rows : {backwards, repeated}) {
       Table reordered = a;
       reordered.reorder(rows);
       EXPECT_EQ(reordered.labels(), a.take(rows).labels());
       out.push_back(shown_rows(reordered));
       out.push_back(shown_rows(a.take(rows)));
+      // Rows appended into the room a reorder set aside.
+      Table roomy = a;
+      roomy.reorder(rows, b.rows());
+      roomy.append_rows({&b});
+      EXPECT_EQ(shown_rows(roomy), shown_rows(stack(a.take(rows), b)));
+      EXPECT_EQ(roomy.labels(), stack(a.take(rows), b).labels());
     }
     return out;
   };
@@ -79,6 +97,23 @@ TEST(RowOrder, TheRowsOfAMaskMoveToTheEnd) {
   EXPECT_EQ(shown(t["x"]), (Shown{"2", "4", "5", "1", "3"}));
   EXPECT_EQ(t.labels(), (Labels{11, 13, 14, 10, 12}));
   EXPECT_THROW(move_rows_to_end(t, Mask{1}), Error);
+}
+
+// The last rows of a table replaced by another's are the stack of the rows
+// kept and that table: a column it lacks empty there, one only it has appended.
+TEST(RowOrder, TheLastRowsReplacedByAnotherTablesRows) {
+  Table t = make_table("t", {{"x", Column{Cell(1), Cell(2), Cell(3)}},
+                             {"y", Column{Cell("a"), Cell("b"), Cell("c")}}});
+  t.set_labels({10, 11, 12});
+  const Table tail =
+      make_table("u", {{"z", Column{Cell(9.5), Cell(8.5)}}, {"x", Column{Cell(7), Cell(8)}}});
+  const Table expected = stack(t.take({0}), tail);
+  replace_last_rows(t, 1, tail);
+  EXPECT_EQ(t.columns(), (Names{"x", "y", "z"}));
+  EXPECT_EQ(shown_rows(t), shown_rows(expected));
+  EXPECT_EQ(shown_rows(t), (Shown{"1 | \"a\" | ∅", "7 | ∅ | 9.5", "8 | ∅ | 8.5"}));
+  EXPECT_EQ(t.labels(), (Labels{10, 0, 1}));
+  EXPECT_THROW(replace_last_rows(t, 0, tail), Error);
 }
 
 TEST(Deduplicate, FirstOrLastOfEqualRowsKeepingOrderAndLabels) {

@@ -63,6 +63,11 @@ TEST(CrossReference, BrafoRowTakesTheBra0ValuesThenTheInventoryValuesThenNothing
   });
   const Workbook bra0 = bra0_with({{100, 2001, "INVA", "BRA0-tipo", 7}});
   const Table out = get_BRAFO_data(df, bra0, kSheet);
+  // A sheet table given up gives the same rows, labels and names.
+  const Table from_given_up = get_BRAFO_data(Table(df), bra0, kSheet);
+  testing_tables::expect_same_content(from_given_up, out);
+  EXPECT_EQ(from_given_up.labels(), out.labels());
+  EXPECT_EQ(from_given_up.name(), out.name());
 
   // Inventory rows, then the rows found in the BRA0, then the others in order.
   EXPECT_EQ(cells(out, "IUA ajustado"), texts({"300", "100", "500", "300"}));
@@ -89,6 +94,7 @@ TEST(CrossReference, RepeatedIdentifiersMultiplyTheRowAndCrifoRowsAreNeverFound)
   const Workbook bra0 =
       bra0_with({{1, 2001, "INVA", "p", 1}, {2, 2002, "CRIFO", "q", 2}, {1, 2003, Cell(), "r", 3}});
   const Table out = get_BRAFO_data(df, bra0, kSheet);
+  testing_tables::expect_same_content(get_BRAFO_data(Table(df), bra0, kSheet), out);
   EXPECT_EQ(cells(out, "IUA ajustado"), texts({"2", "2", "1", "1", "2", "2"}));
   EXPECT_EQ(cells(out, "Año entrada operación BRAFO"),
             (std::vector<Cell>{Cell(), Cell(), 2001, 2003, 2010, 2011}));
@@ -173,6 +179,7 @@ TEST(CrossReference, DistributionSheetsNeedNoBra0AndTakeTheirOwnEntryYear) {
                                         "Año entrada operación BRAFO"}));
     EXPECT_EQ(cells(out, "IUA ajustado"), texts({"9", "nan", "8"}));
     EXPECT_EQ(cells(out, "Año entrada operación BRAFO"), (std::vector<Cell>{Cell(), Cell(), 2003}));
+    testing_tables::expect_same_content(get_BRAFO_data(Table(df), Workbook(), sheet), out);
   }
 }
 
