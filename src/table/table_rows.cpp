@@ -1,6 +1,7 @@
 // Tables made from the rows or columns of another: filter, take, select; and the
 // memory a table holds.
 #include <algorithm>
+#include <mutex>
 #include <numeric>
 #include <string>
 
@@ -86,15 +87,33 @@ void Table::reorder(const std::vector<std::size_t>& rows_to_take, std::size_t ro
     repeats = repeats || taken[r];
     taken[r] = true;
   }
-  // Columns are independent: long ones are reordered on several threads.
+  // Columns are independent: long ones are reordered on several threads. A
+  // column is reordered into the storage of one reordered before when that
+  // storage is about the size needed, so that a long table takes a few fresh
+  // columns' memory (and its page faults), not one per column.
   const bool long_columns = rows_to_take.size() * data_.size() >= detail::kParallelGrain;
+  const std::size_t wanted = rows_to_take.size() + room;
+  std::mutex spare_mutex;
+  std::vector<Column> spares;
   detail::parallel_tasks(data_.size(), long_columns, [&](std::size_t c) {
-    Column& column = data_[c];
     Column reordered;
-    reordered.reserve(rows_to_take.size() + room);
+    {
+      const std::lock_guard<std::mutex> lock(spare_mutex);
+      if (!spares.empty()) {
+        reordered = std::move(spares.back());
+        spares.pop_back();
+      }
+    }
+    if (reordered.capacity() > wanted + wanted / 4) reordered = Column();
+    reordered.clear();
+    reordered.reserve(wanted);
+    Column& column = data_[c];
     for (std::size_t r : rows_to_take)
       reordered.push_back(repeats ? column[r] : std::move(column[r]));
-    column = std::move(reordered);
+    std::swap(column, reordered);
+    reordered.clear();
+    const std::lock_guard<std::mutex> lock(spare_mutex);
+    spares.push_back(std::move(reordered));
   });
   std::vector<std::int64_t> labels;
   labels.reserve(rows_to_take.size() + room);
