@@ -5,12 +5,14 @@
 // counted in one warning line per column. A cleaned column follows the
 // workbook's rule for numbers: when any of its cells was empty or a fraction,
 // every number in it is a fraction.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
 
 #include "reference/names.hpp"
+#include "table/parallel.hpp"
 #include "valuation/cleaning.hpp"
 
 namespace brae::valuation {
@@ -23,8 +25,9 @@ namespace {
 //! before decimals, cleaned into a number.
 
 //! "12.345.678,9" -> "12345678.9"; a point is always a thousands separator here.
+//! A whole number's digits have neither mark: it stays as it is.
 Cell installed_value_as_point_decimal(const Cell& cell) {
-  if (cell.empty()) return cell;
+  if (cell.empty() || cell.is_int()) return cell;
   std::string text;
   for (char c : plain_text(cell)) {
     if (c == '.') continue;
@@ -54,29 +57,54 @@ Column cleaned_column(const Column& column, bool installed_value) {
   return numeric(point_decimal);
 }
 
+struct Cleaned {
+  Column column;
+  std::size_t not_numeric = 0;
+};
+
+Cleaned cleaned(const Column& column, bool installed_value) {
+  Cleaned out{cleaned_column(column, installed_value)};
+  bool holds_fractions = false;
+  for (const Cell& cell : out.column) {
+    out.not_numeric += cell.empty();
+    holds_fractions = holds_fractions || cell.is_float();
+  }
+  if (out.not_numeric > 0 || holds_fractions) {
+    for (Cell& cell : out.column) {
+      cell = cell.empty() ? Cell(0.0) : Cell(cell.as_double());
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 Table& clean_cols(Table& table, const std::vector<std::string>& columns, std::string_view sheet,
                   std::ostream& out) {
+  std::vector<std::string> present;
   for (const std::string& name : columns) {
-    if (!table.has(name)) continue;
-    Column column = cleaned_column(table[name], name == kValorInstalado);
-
-    std::size_t not_numeric = 0;
-    bool holds_fractions = false;
-    for (const Cell& cell : column) {
-      not_numeric += cell.empty();
-      holds_fractions = holds_fractions || cell.is_float();
-    }
-    if (not_numeric > 0 || holds_fractions) {
-      for (Cell& cell : column) {
-        cell = cell.empty() ? Cell(0.0) : Cell(cell.as_double());
-      }
-    }
-    table.set(name, std::move(column));
-    if (not_numeric > 0) {
-      out << "Advertencia: " << not_numeric << " valores no numéricos encontrados en la columna "
-          << name << ", de la hoja " << sheet << "." << std::endl;
+    if (table.has(name)) present.push_back(name);
+  }
+  // Distinct columns are cleaned at once, long ones on several threads; a
+  // column listed again is cleaned again from its cleaned cells, in order.
+  std::vector<std::string> distinct = present;
+  std::sort(distinct.begin(), distinct.end());
+  const bool repeated = std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end();
+  std::vector<Cleaned> results(present.size());
+  const auto clean = [&](std::size_t i) {
+    results[i] = cleaned(table[present[i]], present[i] == kValorInstalado);
+  };
+  if (!repeated) {
+    detail::parallel_tasks(present.size(), table.rows() * present.size() >= detail::kParallelGrain,
+                           clean);
+  }
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    if (repeated) clean(i);
+    table.set(present[i], std::move(results[i].column));
+    if (results[i].not_numeric > 0) {
+      out << "Advertencia: " << results[i].not_numeric
+          << " valores no numéricos encontrados en la columna " << present[i] << ", de la hoja "
+          << sheet << "." << std::endl;
     }
   }
   return table;
