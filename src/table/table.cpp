@@ -174,6 +174,21 @@ void Table::set_where(const Mask& rows_to_set, std::string_view column, const Co
   }
 }
 
+void Table::set_at(const std::vector<std::size_t>& rows_to_set, std::string_view column,
+                   const Column& values) {
+  detail::require_same_length(values.size(), rows_to_set.size(), "asignación de filas");
+  for (std::size_t r : rows_to_set) {
+    if (r >= rows()) {
+      throw Error("fila " + std::to_string(r) + " fuera de la tabla (" + std::to_string(rows()) +
+                  " filas)");
+    }
+  }
+  if (!has(column)) set(column, Column(rows()));
+  const std::span<Cell> target = cells(column);
+  for (std::size_t i = 0; i < rows_to_set.size(); ++i)
+    target[rows_to_set[i]] = values[i];
+}
+
 void Table::rename(const std::vector<std::pair<std::string, std::string>>& renames) {
   // All renames apply at once, so {a->b, b->a} swaps two names.
   for (std::size_t c = 0; c < names_.size(); ++c) {

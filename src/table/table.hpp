@@ -100,6 +100,10 @@ class Table {
   //! value of another column. An absent column is appended, empty elsewhere.
   void set_where(const Mask& rows, std::string_view column, const Cell& value);
   void set_where(const Mask& rows, std::string_view column, const Column& values);
+  //! The rows at these positions take the values in turn (one per position),
+  //! as set_where() with the mask of those rows and a column holding each value
+  //! at its row; for a step that computes a few rows of a long table apart.
+  void set_at(const std::vector<std::size_t>& rows, std::string_view column, const Column& values);
 
   //! Whether the header cell of a column was a number; every name is a text
   //! unless set otherwise here or read so.

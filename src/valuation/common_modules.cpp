@@ -113,15 +113,20 @@ void add_bays_in_operation(Table& df, const Workbook& listas, std::string_view i
   df.set(kNumBahiasMC, std::move(bays));
 }
 
+// The modules are valued apart from the other units, which keep their value.
 void value_common_modules(Table& df) {
-  const Column base = recognised_value(df, kValueWithUse);
-  const Mask underground = eq(df[kSTRConstruccion], Cell(kSTR_S));
-  df.set_where(unit_type(df, kModuloComun) & !underground, kValorReconocido,
-               base * df[kNumBahiasMC]);
-  df.set_where(unit_type(df, kMCReducida) & !underground, kValorReconocido,
-               base * df[kNumBahiasReducidas]);
-  df.set_where(unit_type(df, kMCInterior) & underground, kValorReconocido,
-               base * as_number(gt(df[kNumCeldasMC], Cell(0))));
+  const Mask module_rows =
+      isin(df[kTipoUC], {Cell(kModuloComun), Cell(kMCReducida), Cell(kMCInterior)});
+  Table modules = df.filter(module_rows);
+  const Column base = recognised_value(modules, kValueWithUse);
+  const Mask underground = eq(modules[kSTRConstruccion], Cell(kSTR_S));
+  modules.set_where(unit_type(modules, kModuloComun) & !underground, kValorReconocido,
+                    base * modules[kNumBahiasMC]);
+  modules.set_where(unit_type(modules, kMCReducida) & !underground, kValorReconocido,
+                    base * modules[kNumBahiasReducidas]);
+  modules.set_where(unit_type(modules, kMCInterior) & underground, kValorReconocido,
+                    base * as_number(gt(modules[kNumCeldasMC], Cell(0))));
+  df.set_at(rows_where(module_rows), kValorReconocido, modules[kValorReconocido]);
 }
 
 Table common_modules(Table df, const Workbook& listas, std::string_view inventory_file) {

@@ -96,10 +96,12 @@ Table place_control_houses(Table df) {
       pivot_columns(pivot(df.filter_columns(levelled, settings.columns_read()), settings),
                     {kTipoInventario, kIUS, kNT});
   levels.rename({{kNT, kSubstationLevel}});
-  const Table per_row = left_join(df.select({kTipoInventario, kIUS}), levels,
-                                  {kTipoInventario, kIUS}, {.name = "el nivel de la subestación"});
+  // Only the houses take the level: only they are joined.
+  const Table per_house =
+      left_join(df.filter_columns(houses, {kTipoInventario, kIUS}), levels, {kTipoInventario, kIUS},
+                {.name = "el nivel de la subestación"});
 
-  df.set_where(houses, kNT, per_row[kSubstationLevel]);
+  df.set_at(rows_where(houses), kNT, per_house[kSubstationLevel]);
   move_rows_to_end(df, houses);
   df.relabel();
   return df;
@@ -140,17 +142,23 @@ Table flag_general_area(Table df, const Workbook& listas, std::string_view inven
   return df;
 }
 
+// The houses are valued apart from the other units, which keep their area and
+// value.
 void value_control_houses(Table& df) {
   using reference::parametro;
-  const Mask houses = control_house_rows(df);
-  const Column& level = df[kNT];
-  const Column& general_area = df[kTieneAG];
+  const Mask house_rows = control_house_rows(df);
+  Table houses = df.filter(house_rows);
+  const Column& level = houses[kNT];
+  const Column& general_area = houses[kTieneAG];
   const Column area =
       parametro("AG4") * as_number(ge(level, Cell(kHighVoltageLevel))) * general_area +
       parametro("AG3") * as_number(eq(level, Cell(kMediumVoltageLevel))) * general_area +
-      parametro("ABh") * df[kNumBahias] + parametro("ACe") * df[kNumCeldas];
-  df.set_where(houses, kAreaReconocida, area);
-  df.set_where(houses, kValorReconocido, recognised_value(df, kValueWithUse) * df[kAreaReconocida]);
+      parametro("ABh") * houses[kNumBahias] + parametro("ACe") * houses[kNumCeldas];
+  houses.set(kAreaReconocida, area);
+  houses.set(kValorReconocido, recognised_value(houses, kValueWithUse) * houses[kAreaReconocida]);
+  const std::vector<std::size_t> rows = rows_where(house_rows);
+  df.set_at(rows, kAreaReconocida, houses[kAreaReconocida]);
+  df.set_at(rows, kValorReconocido, houses[kValorReconocido]);
 }
 
 Table control_houses(Table df, const Workbook& listas, std::string_view inventory_file) {

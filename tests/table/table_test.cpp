@@ -86,6 +86,15 @@ TEST_F(TableTest, SetWhereTakesAConstantOrAnotherColumnsValue) {
   table.set_where(!brafo, "Copia", table["RPP"]);
   EXPECT_EQ(table.columns().back(), "Copia");
   EXPECT_EQ(shown(table["Copia"]), (Shown{"0.1", "∅", "2"}));
+
+  // The rows at given positions take the values of a column of their own, as
+  // set_where() would with a column holding each value at its row.
+  table.set_at({2, 0}, "RPP", Column{Cell("c"), Cell("a")});
+  EXPECT_EQ(shown(table["RPP"]), (Shown{"\"a\"", "0", "\"c\""}));
+  table.set_at({1}, "Nueva", Column{Cell(7)});
+  EXPECT_EQ(shown(table["Nueva"]), (Shown{"∅", "7", "∅"}));
+  EXPECT_THROW(table.set_at({3}, "RPP", Column{Cell(1)}), Error);
+  EXPECT_THROW(table.set_at({0, 1}, "RPP", Column{Cell(1)}), Error);
 }
 
 TEST_F(TableTest, RenameDropAndMoveToEnd) {
