@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
+
+#include "table/thread_budget.hpp"
 
 namespace brae::valuation {
 namespace {
@@ -26,6 +29,7 @@ TEST(CleanCols, EachCellAlone) {
       {"ValorInstalado", Cell("1234"), Cell(1234), false},
       {"ValorInstalado", Cell(" 12.345 "), Cell(12345), false},
       {"ValorInstalado", Cell(1234.5), Cell(12345), false},  // plain text "1234.5" first
+      {"ValorInstalado", Cell(-1234), Cell(-1234), false},
       {"ValorInstalado", Cell("N/D"), Cell(0), true},
       {"ValorInstalado", Cell(), Cell(0), true},
       {"RPP", Cell("12.5"), Cell(12.5), false},
@@ -49,6 +53,46 @@ TEST(CleanCols, EachCellAlone) {
     EXPECT_EQ(cleaned, c.expected);
     EXPECT_EQ(out.str().empty(), !c.counted) << out.str();
   }
+}
+
+// Whole installed values with no empty cell beside them stay whole numbers.
+TEST(CleanCols, AColumnOfWholeInstalledValuesStaysWhole) {
+  Table table(kSheet);
+  table.set("ValorInstalado", Column{Cell(1234), Cell(-5), Cell("1.000")});
+  std::ostringstream out;
+  clean_cols(table, {"ValorInstalado"}, kSheet, out);
+  for (const Cell& cell : table["ValorInstalado"])
+    EXPECT_TRUE(cell.is_int()) << plain_text(cell);
+  EXPECT_EQ(table["ValorInstalado"], (Column{Cell(1234), Cell(-5), Cell(1000)}));
+  EXPECT_EQ(out.str(), "");
+}
+
+// A sheet long enough for its columns to be cleaned on several threads gives
+// the cells and warnings, in column order, that it gives on one thread.
+TEST(CleanCols, ALongSheetCleansAlikeWithAndWithoutThreadsToBorrow) {
+  Table long_sheet(kSheet);
+  Column installed, rpp, fraction;
+  for (int i = 0; i < 60000; ++i) {
+    installed.push_back(i % 7 == 0 ? Cell("1.234,5") : i % 11 == 0 ? Cell() : Cell(i));
+    rpp.push_back(i % 13 == 0 ? Cell("x") : Cell(0.5));
+    fraction.push_back(Cell(i % 100));
+  }
+  long_sheet.set("RPP", rpp);
+  long_sheet.set("ValorInstalado", installed);
+  long_sheet.set("Fracción costo", fraction);
+  const auto cleaned = [&] {
+    Table table = long_sheet;
+    std::ostringstream out;
+    clean_cols(table, {"ValorInstalado", "RPP", "Fracción costo"}, kSheet, out);
+    return std::pair{table, out.str()};
+  };
+  const auto [shared, warnings] = cleaned();
+  EXPECT_LT(warnings.find("ValorInstalado"), warnings.find("RPP"));
+  const BorrowedThreads everything(machine_cores());
+  const auto [alone, warnings_alone] = cleaned();
+  EXPECT_EQ(warnings_alone, warnings);
+  for (const std::string& column : shared.columns())
+    EXPECT_EQ(shared[column], alone[column]) << column;
 }
 
 TEST(CleanCols, WarnsOncePerColumnWithTheCount) {
