@@ -113,11 +113,15 @@ void add_bays_in_operation(Table& df, const Workbook& listas, std::string_view i
   df.set(kNumBahiasMC, std::move(bays));
 }
 
-// The modules are valued apart from the other units, which keep their value.
+// The modules are valued apart from the other units, which keep their value:
+// a table of their rows and of the columns the value reads.
 void value_common_modules(Table& df) {
   const Mask module_rows =
       isin(df[kTipoUC], {Cell(kModuloComun), Cell(kMCReducida), Cell(kMCInterior)});
-  Table modules = df.filter(module_rows);
+  std::vector<std::string> columns = columns_read(kValueWithUse);
+  columns.insert(columns.end(), {kTipoUC, kSTRConstruccion, kNumBahiasMC, kNumBahiasReducidas,
+                                 kNumCeldasMC, kValorReconocido});
+  Table modules = df.filter_columns(module_rows, columns);
   const Column base = recognised_value(modules, kValueWithUse);
   const Mask underground = eq(modules[kSTRConstruccion], Cell(kSTR_S));
   modules.set_where(unit_type(modules, kModuloComun) & !underground, kValorReconocido,

@@ -143,11 +143,14 @@ Table flag_general_area(Table df, const Workbook& listas, std::string_view inven
 }
 
 // The houses are valued apart from the other units, which keep their area and
-// value.
+// value: a table of their rows and of the columns the value reads.
 void value_control_houses(Table& df) {
   using reference::parametro;
   const Mask house_rows = control_house_rows(df);
-  Table houses = df.filter(house_rows);
+  std::vector<std::string> columns = columns_read(kValueWithUse);
+  columns.insert(columns.end(),
+                 {kNT, kTieneAG, kNumBahias, kNumCeldas, kAreaReconocida, kValorReconocido});
+  Table houses = df.filter_columns(house_rows, columns);
   const Column& level = houses[kNT];
   const Column& general_area = houses[kTieneAG];
   const Column area =

@@ -30,4 +30,16 @@ Column recognised_value(const Table& df, const ValueFormula& formula) {
   return value;
 }
 
+std::vector<std::string> columns_read(const ValueFormula& formula) {
+  const RecognisedShare& share = formula.share;
+  std::vector<std::string> columns = {share.recognition};
+  if (share.factor) columns.emplace_back(share.factor);
+  if (share.cost_fraction) columns.emplace_back(kFraccionCosto);
+  if (share.use) columns.emplace_back(kPorcentajeUso);
+  if (share.rpp) columns.emplace_back(share.rpp);
+  columns.emplace_back(formula.cost);
+  if (formula.quantity) columns.emplace_back(formula.quantity);
+  return columns;
+}
+
 }  // namespace brae::valuation

@@ -11,6 +11,9 @@
 // an Error naming the sheet, column, row and value.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "reference/names.hpp"
 #include "table/table.hpp"
 
@@ -34,6 +37,8 @@ struct ValueFormula {
 Column recognised_share(const Table& df, const RecognisedShare& share);
 //! share × cost (× quantity) of every row.
 Column recognised_value(const Table& df, const ValueFormula& formula);
+//! Every column the formula reads.
+std::vector<std::string> columns_read(const ValueFormula& formula);
 
 //! "ActivoReconocidoVerificador" × ("Fracción costo" / 100) × ("Porcentaje uso" /
 //! 100) × (1 − "RPP") × "ValorInstalado": the value of a power transformer and
