@@ -136,9 +136,15 @@ Table flag_general_area(Table df, const Workbook& listas, std::string_view inven
   flags.set(kTieneAG, as_number(eq(flags[kAnoEntrada], flags[kEarliestYear])));
   flags = flags.select({kIUS, kAnoEntrada, kTieneAG});
 
-  join_columns(df, flags, {kIUS, kAnoEntrada},
-               listas_join("el cruce con las casas de control", listas, inventory_file));
-  df.set_where(!control_house_rows(df), kTieneAG, Cell(0));
+  // Only the houses take the flag, the other units 0: only the houses are
+  // joined, each to its one row of the flags (unique on their keys).
+  const Mask house_rows = control_house_rows(df);
+  const Table per_house =
+      left_join(df.filter_columns(house_rows, {kIUS, kAnoEntrada}), flags, {kIUS, kAnoEntrada},
+                listas_join("el cruce con las casas de control", listas, inventory_file));
+  df.set(kTieneAG, Cell(0));
+  df.set_at(rows_where(house_rows), kTieneAG, per_house[kTieneAG]);
+  df.relabel();
   return df;
 }
 
