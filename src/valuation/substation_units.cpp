@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reference/names.hpp"
+#include "table/column_join.hpp"
 #include "table/error_place.hpp"
 #include "valuation/checks.hpp"
 #include "valuation/cleaning.hpp"
@@ -77,14 +78,14 @@ std::string free_name(const Table& a, const Table& b) {
 // list's level, or the unit's own when the list has none; the unit's level when
 // the transformer's high side is above it; 4 then for a transformer of the
 // national transmission system.
-Table level_transformer_units(const Table& units, const Table& list, const Workbook& listas,
+Table level_transformer_units(Table units, const Table& list, const Workbook& listas,
                               std::string_view inventory_file) {
   Table renamed = list;
   const std::string list_level = free_name(units, list);
   renamed.rename({{kNT, list_level}});
-  Table joined =
-      left_join(units, renamed, {kUIATransformador},
-                listas_join("el cruce con la lista de transformadores", listas, inventory_file));
+  Table joined = std::move(units);
+  join_columns(joined, renamed, {kUIATransformador},
+               listas_join("el cruce con la lista de transformadores", listas, inventory_file));
   joined.set(kNT, coalesce(joined[list_level], joined[kNT]));
   joined.drop(list_level);
 
@@ -100,8 +101,8 @@ void level_of_transformer_units(Table& df, RunState& state) {
   const Mask transformer_units = isin(df[kTipoUC], kTransformerUnits);
   Table units = df.filter(transformer_units);
   units.set(kUIATransformador, convert_value(units[kUIATransformador]));
-  units =
-      level_transformer_units(units, transformer_list(state), state.listas, state.inventory_file);
+  units = level_transformer_units(std::move(units), transformer_list(state), state.listas,
+                                  state.inventory_file);
   const std::size_t others = df.rows() - units.rows();
   move_rows_to_end(df, transformer_units);
   replace_last_rows(df, others, units);
