@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "reference/names.hpp"
 #include "table/parallel.hpp"
@@ -49,12 +51,29 @@ bool is_whole_fraction(const Cell& cell) {
          std::trunc(cell.as_double()) == cell.as_double();
 }
 
+//! Texts whose reading an installed-value column remembers: the catalogue's
+//! values, repeated on many rows, are read once each.
+constexpr std::size_t kRememberedTexts = 4096;
+
 Column cleaned_column(const Column& column, bool installed_value) {
   if (!installed_value) return numeric(column);
-  Column point_decimal = column;
-  for (Cell& cell : point_decimal)
-    cell = installed_value_as_point_decimal(cell);
-  return numeric(point_decimal);
+  Column cleaned;
+  cleaned.reserve(column.size());
+  std::unordered_map<std::string_view, Cell> read;  // views of the column's own texts
+  for (const Cell& cell : column) {
+    if (!cell.is_text()) {
+      cleaned.push_back(numeric(installed_value_as_point_decimal(cell)));
+      continue;
+    }
+    if (const auto found = read.find(cell.as_text()); found != read.end()) {
+      cleaned.push_back(found->second);
+      continue;
+    }
+    Cell value = numeric(installed_value_as_point_decimal(cell));
+    if (read.size() < kRememberedTexts) read.emplace(cell.as_text(), value);
+    cleaned.push_back(std::move(value));
+  }
+  return cleaned;
 }
 
 struct Cleaned {
