@@ -73,7 +73,11 @@ TEST(CleanCols, ALongSheetCleansAlikeWithAndWithoutThreadsToBorrow) {
   Table long_sheet(kSheet);
   Column installed, rpp, fraction;
   for (int i = 0; i < 60000; ++i) {
-    installed.push_back(i % 7 == 0 ? Cell("1.234,5") : i % 11 == 0 ? Cell() : Cell(i));
+    // A text repeated on many rows, and more distinct texts than are remembered.
+    installed.push_back(i % 7 == 0    ? Cell("1.234,5")
+                        : i % 3 == 0  ? Cell(std::to_string(i) + ",5")
+                        : i % 11 == 0 ? Cell()
+                                      : Cell(i));
     rpp.push_back(i % 13 == 0 ? Cell("x") : Cell(0.5));
     fraction.push_back(Cell(i % 100));
   }
@@ -88,6 +92,10 @@ TEST(CleanCols, ALongSheetCleansAlikeWithAndWithoutThreadsToBorrow) {
   };
   const auto [shared, warnings] = cleaned();
   EXPECT_LT(warnings.find("ValorInstalado"), warnings.find("RPP"));
+  for (int i : {0, 7, 3, 59997, 11, 1}) {
+    const double expected = i % 7 == 0 ? 1234.5 : i % 3 == 0 ? i + 0.5 : i % 11 == 0 ? 0 : i;
+    EXPECT_EQ(shared.at(i, "ValorInstalado"), Cell(expected)) << i;
+  }
   const BorrowedThreads everything(machine_cores());
   const auto [alone, warnings_alone] = cleaned();
   EXPECT_EQ(warnings_alone, warnings);
