@@ -10,9 +10,10 @@
 // are never found, so no asset is copied once per empty identifier. A repeated
 // real identifier yields one row per match, for the reviewer to see.
 //
-// Invariants: neither the sheet table nor the BRA0 is changed (the BRA0 is only
-// read, never copied); result rows are the inventory rows, then the BRAFO rows
-// found in the BRA0, then the others, each group in input order.
+// Invariants: neither the sheet table (unless its caller gives it up) nor the
+// BRA0 is changed (the BRA0 is only read, never copied); result rows are the
+// inventory rows, then the BRAFO rows found in the BRA0, then the others, each
+// group in input order.
 #include "valuation/cross_reference.hpp"
 
 #include <array>
