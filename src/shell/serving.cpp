@@ -8,7 +8,6 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <atomic>
 #include <thread>
 
 #include "shell/application.hpp"
@@ -66,10 +65,11 @@ int serve(const ServeOptions& options, std::ostream& out) {
     }).detach();
   }
 
-  std::atomic<bool> finished{false};
-  std::thread signal_thread([&] {
+  // A joining thread: should listening fail with an exception, the signal
+  // thread is told to stop and joined on the way out instead of aborting.
+  std::jthread signal_thread([&](std::stop_token stop) {
     const timespec tick{0, 200 * 1000 * 1000};
-    while (!finished) {
+    while (!stop.stop_requested()) {
       if (sigtimedwait(&stop_signals, nullptr, &tick) > 0) {
         server->stop();
         return;
@@ -78,7 +78,7 @@ int serve(const ServeOptions& options, std::ostream& out) {
   });
 
   const bool served = server->listen();
-  finished = true;
+  signal_thread.request_stop();
   signal_thread.join();
 
   remove_scratch_folder_if_empty(data_folder(app->config));
