@@ -12,7 +12,6 @@
 
 #include "shell/commands.hpp"
 #include "shell/json_text.hpp"
-#include "xlsx/limits.hpp"
 #include "xlsx/reader.hpp"
 
 namespace brae::shell {
@@ -139,9 +138,6 @@ int run_leer(const Args& args) {
     if (line.positional().empty()) throw UsageError("Falta el archivo a leer");
     files = {std::filesystem::path(line.positional().front()).filename().string()};
     xlsx::ReadOptions options;
-    // Any workbook the tool reads can be shown, the valued inventories it
-    // writes included, so the largest budget of any of its reads applies.
-    options.memory_limit = xlsx::kMaxValuedWorkbookBytes;
     if (const auto sheets = line.value("--hojas")) options.sheets = split_sheet_list(*sheets);
     const Workbook workbook = xlsx::read_workbook_file(line.positional().front(), options);
     if (line.flag("--json")) {
