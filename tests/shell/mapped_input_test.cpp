@@ -46,7 +46,7 @@ TEST(MappedInputDeathTest, AFileCutShortEndsTheRunWithAMessage) {
   EXPECT_EXIT(
       {
         const MappedInput input(file, kPrefix);
-        ::truncate(file.path.c_str(), 0);
+        if (::truncate(file.path.c_str(), 0) != 0) return;  // no exit: the test fails
         volatile char last = input.bytes().back();
         static_cast<void>(last);
       },
