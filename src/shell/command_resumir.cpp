@@ -1,12 +1,14 @@
 // `valorador resumir --inventario F --salida F`: module 2 from the command line.
 // The files are checked first (as for `valorar`); then the web action's own
-// computation (summarize_upload, which lets the file's bytes go once its sheets
-// are read), with its progress lines on standard output; the summary reaches F only once complete,
+// computation, its sheets read from the file mapped in place (mapped_input.hpp)
+// and the mapping let go before the summing, with its progress lines on
+// standard output; the summary reaches F only once complete,
 // so a failed run leaves no output file. Unlike the web action it does not
 // empty the upload folder. A run ends with its report (the file written, its
 // sheets, the totals, the reconciliation and the time), also as JSON with
 // --informe.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "shell/command_report.hpp"
 #include "shell/commands.hpp"
 #include "shell/console_tee.hpp"
+#include "shell/mapped_input.hpp"
 #include "shell/module_report.hpp"
 #include "shell/page.hpp"
 #include "summary/summary.hpp"
@@ -44,8 +47,11 @@ void resumir(const CommandLine& line, std::vector<std::string>& files) {
   check_report_output(report_file, output, {inventory});
   const RunClock clock;
   ConsoleTee console(std::cout);
-  summary::SummarizedUpload summary = summary::summarize_upload(
-      read_whole_file(inventory), inventory.path.filename().string(), console);
+  const std::string name = inventory.path.filename().string();
+  std::optional<MappedInput> input(std::in_place, inventory, kModuleErrorPrefix);
+  summary::ReadValuedUpload read = summary::read_valued_upload(input->bytes(), name);
+  input.reset();  // its pages go back before the summing
+  summary::SummarizedUpload summary = summary::summarize_read_upload(std::move(read), console);
   xlsx::write_file_atomically(output.path, summary.bytes);
   RunReport report = summary_report(summary);
   finish_command_report(report,

@@ -7,6 +7,7 @@
 #include "summary/reconciliation.hpp"
 #include "summary/steps.hpp"
 #include "summary/summary.hpp"
+#include "table/steps_at_once.hpp"
 #include "xlsx/reader.hpp"
 #include "xlsx/writer.hpp"
 
@@ -26,10 +27,16 @@ ReadValuedUpload read_valued_upload(std::string_view upload, const std::string& 
 SummarizedUpload summarize_read_upload(ReadValuedUpload upload, std::ostream& out) {
   Reconciler reconciler;
   const Summary summary = sum_inv_val(upload.sheets, out, &reconciler);
-  const Workbook workbook = summary_workbook(summary);
   SummarizedUpload result;
-  result.bytes = xlsx::write_workbook(workbook, summary_workbook_options(workbook, upload.file));
-  result.totals = summary_totals(workbook);
+  // The inventory's sheets are of no more use once summed: their memory goes
+  // back while the summary is written, not after.
+  steps_at_once({[&] { const Workbook released = std::move(upload.sheets); },
+                 [&] {
+                   const Workbook workbook = summary_workbook(summary);
+                   result.bytes = xlsx::write_workbook(
+                       workbook, summary_workbook_options(workbook, upload.file));
+                   result.totals = summary_totals(workbook);
+                 }});
   result.reconciliation = reconciler.result(summary);
   return result;
 }
