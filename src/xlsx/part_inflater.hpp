@@ -6,7 +6,7 @@
 // inflate ratio allows, is taken out of the zip first and inflated in one call of libdeflate into a
 // buffer of exactly its declared size, about twice as fast as zlib: a part whose data hold more
 // than it declares stops at the end of the buffer and is refused, never written past it. A larger
-// part is inflated by zlib as it is read, its stored bytes pulled from the zip a piece at a time
+// part is inflated by ISA-L as it is read, its stored bytes pulled from the zip a piece at a time
 // (a sheet of 400 MiB is 80 MiB as stored, which would otherwise be held while it is read). Whole
 // parts of all the reads of the process together hold at most kMaxWholeInflateBytes at
 // a time: a part that would go beyond waits until others are done, so that which of the two ways a
