@@ -290,6 +290,11 @@ TEST(ParallelReading, PartsLyingAboutTheirSizeOrCrcAreRefused) {
        kCentralStored, 1 << 30, "no se puede leer la parte"},
       {"a small part claiming more stored bytes than the zip holds", &small, kLocalStored,
        kCentralStored, 1 << 30, "no se puede leer la parte"},
+      // Its inflater runs out of stored bytes before the data's last block.
+      {"a large part whose stored bytes end before its data", &large, kLocalStored, kCentralStored,
+       -1000, "no se puede descomprimir la parte"},
+      {"a small part whose stored bytes end before its data", &small, kLocalStored, kCentralStored,
+       -10, "no se puede descomprimir la parte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
