@@ -147,6 +147,8 @@ std::size_t PartInflater::read(char* out, std::size_t capacity) {
 }
 
 std::size_t PartInflater::read_stream(char* out, std::size_t capacity) {
+  // With no room the inflater could make no progress and the loop below none.
+  if (capacity == 0) return 0;
   if (!stream_) stream_ = std::make_unique<Stream>();
   Stream& stream = *stream_;
   if (stream.damaged) {
