@@ -1,3 +1,4 @@
+// The rows a run values; see rows_to_value.hpp.
 #include "valuation/rows_to_value.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The rule of each UC sheet, looked up by its name; see rule_of_sheet.hpp.
 #include "valuation/rule_of_sheet.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// A chain of sheets valued on one thread; see sheet_chain.hpp.
 #include "valuation/sheet_chain.hpp"
 
 #include <memory>

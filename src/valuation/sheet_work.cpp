@@ -1,3 +1,4 @@
+// One sheet's work: valued by its rule, then handed on; see sheet_work.hpp.
 #include "valuation/sheet_work.hpp"
 
 #include <malloc.h>
