@@ -9,7 +9,7 @@
 #include "valuation/added_columns.hpp"
 
 #include <algorithm>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "reference/parameters.hpp"
 #include "table/error.hpp"
 #include "table/error_place.hpp"
+#include "valuation/rows_to_value.hpp"
 
 namespace brae::valuation {
 
@@ -57,13 +58,7 @@ std::string quoted_list(const std::vector<std::string>& names) {
 // A sheet the run skips (no rows of the three types, or no types to tell) is
 // never joined.
 bool has_rows_to_value(const Table& sheet) {
-  if (!sheet.has(kTipoInventario)) return false;
-  const Cell valued[] = {Cell(kBRAFO), Cell(kINVTR), Cell(kINVA)};
-  const Column& types = sheet[kTipoInventario];
-  // Nearly always the first row is one: no need to look through the others.
-  return std::any_of(types.begin(), types.end(), [&](const Cell& type) {
-    return std::find(std::begin(valued), std::end(valued), type) != std::end(valued);
-  });
+  return first_row_to_value(sheet).has_value();
 }
 
 std::string join_of(Reader reader) {
@@ -171,6 +166,11 @@ std::string listas_message(const std::vector<std::string>& columns, const Workbo
 }
 
 }  // namespace
+
+Table columns_and_a_row_to_value(const Table& sheet) {
+  const std::optional<std::size_t> row = first_row_to_value(sheet);
+  return row ? sheet.take({*row}) : sheet.take({});
+}
 
 void refuse_columns_the_joins_add(const Workbook& dfs, const Workbook& listas) {
   const bool substations_valued = dfs.has(kHojaUCSE) && has_rows_to_value(dfs.sheet(kHojaUCSE));

@@ -24,4 +24,9 @@ namespace brae::valuation {
 //! are not looked at.
 void refuse_columns_the_joins_add(const Workbook& dfs, const Workbook& listas);
 
+//! What the check looks at in a sheet: its columns, and one of its rows to
+//! value when it has any; enough to check an inventory whose sheets are still
+//! coming without holding a copy of each.
+Table columns_and_a_row_to_value(const Table& sheet);
+
 }  // namespace brae::valuation
