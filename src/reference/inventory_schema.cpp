@@ -105,16 +105,16 @@ void list_column(std::vector<ExpectedColumn>& columns, const std::string& column
   columns.push_back({column, kind_of(column), {sheet}, when, reader});
 }
 
-const std::vector<Cell>& valued_types() {
-  static const std::vector<Cell> types = {Cell(kINVA), Cell(kINVTR), Cell(kBRAFO)};
-  return types;
-}
-
 bool contains(const Sheets& sheets, std::string_view sheet) {
   return std::find(sheets.begin(), sheets.end(), sheet) != sheets.end();
 }
 
 }  // namespace
+
+const std::vector<Cell>& valued_types() {
+  static const std::vector<Cell> types = {Cell(kINVA), Cell(kINVTR), Cell(kBRAFO)};
+  return types;
+}
 
 const std::vector<std::string>& catalogue_columns(std::optional<std::string_view> sheet) {
   static const std::vector<std::string> default_set = {kUnidadConstructiva, kValorInstalado,

@@ -30,6 +30,9 @@ enum class ColumnKind {
   Any,
 };
 
+//! The inventory types whose rows a run values: "INVA", "INVTR" and "BRAFO".
+const std::vector<Cell>& valued_types();
+
 //! When a sheet must hold a column (or a workbook a sheet).
 //!
 //! A sheet named like one of the eleven inventory sheets is tested on the

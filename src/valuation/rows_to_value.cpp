@@ -4,28 +4,20 @@
 #include <algorithm>
 #include <vector>
 
+#include "reference/inventory_schema.hpp"
 #include "reference/names.hpp"
 
 namespace brae::valuation {
 
 using namespace reference::names;
 
-namespace {
-
-const std::vector<Cell>& types_to_value() {
-  static const std::vector<Cell> types = {Cell(kBRAFO), Cell(kINVTR), Cell(kINVA)};
-  return types;
-}
-
-}  // namespace
-
 Mask rows_to_value(const Table& sheet) {
-  return isin(sheet[kTipoInventario], types_to_value());
+  return isin(sheet[kTipoInventario], reference::valued_types());
 }
 
 std::optional<std::size_t> first_row_to_value(const Table& sheet) {
   if (!sheet.has(kTipoInventario)) return std::nullopt;
-  const std::vector<Cell>& valued = types_to_value();
+  const std::vector<Cell>& valued = reference::valued_types();
   const Column& types = sheet[kTipoInventario];
   // Nearly always the first row is one: no need to look through the others.
   const auto row = std::find_if(types.begin(), types.end(), [&](const Cell& type) {
