@@ -257,6 +257,11 @@ bool MultipartParser::parse_part_headers(std::string_view block) {
       (part_is_file_ ? form_.files.count(part_name_) > 0 : form_.fields.count(part_name_) > 0)) {
     part_ignored_ = true;
   }
+  const std::size_t arrived_before_data = body_bytes_ - (pending_.size() - consumed_);
+  if (part_is_file_ && !part_ignored_ && limits_.declared_body_bytes > arrived_before_data) {
+    part_file_.data.reserve(std::min(limits_.declared_body_bytes, limits_.max_body_bytes) -
+                            arrived_before_data);
+  }
   return true;
 }
 

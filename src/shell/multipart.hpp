@@ -40,6 +40,10 @@ struct MultipartLimits {
   std::size_t max_parts = 32;
   std::size_t max_part_header_bytes = 8 * 1024;
   std::size_t max_field_bytes = 64 * 1024;
+  //! The body's length as its request declares it (0 when unknown): a file
+  //! part is given room for the rest of the body at once instead of growing
+  //! (and copying itself) as its bytes arrive.
+  std::size_t declared_body_bytes = 0;
 };
 
 //! The boundary of a "multipart/form-data; boundary=..." media type, or nothing

@@ -175,7 +175,11 @@ bool read_form(const Application& app, const httplib::Request& req,
     reader([](const char*, std::size_t) { return true; });
     return false;
   }
-  MultipartParser parser(*boundary, {app.config.MAX_CONTENT_LENGTH});
+  bool malformed = false;
+  const std::size_t declared = static_cast<std::size_t>(content_length(req, malformed).value_or(0));
+  MultipartParser parser(*boundary, {.max_body_bytes = app.config.MAX_CONTENT_LENGTH,
+                                     .declared_body_bytes = std::min<std::size_t>(
+                                         declared, app.config.MAX_CONTENT_LENGTH)});
   const bool read = reader([&parser](const char* data, std::size_t length) {
     return parser.feed(std::string_view(data, length));
   });

@@ -45,20 +45,26 @@ void expect_parsed(const FormData& form) {
   EXPECT_EQ(form.file("csrf_token"), nullptr);
 }
 
-TEST(MultipartParser, ReadsTheSameFormWhereverTheBodyIsCut) {
-  for (std::size_t cut = 0; cut <= kBody.size(); ++cut) {
-    SCOPED_TRACE(cut);
-    MultipartParser parser("frontera", {kNoLimit});
-    ASSERT_TRUE(parser.feed(std::string_view(kBody).substr(0, cut)));
-    ASSERT_TRUE(parser.feed(std::string_view(kBody).substr(cut)));
-    ASSERT_TRUE(parser.finish());
-    expect_parsed(parser.take());
+// A declared length, right or wrong, only sets the room a file part is given.
+TEST(MultipartParser, ReadsTheSameFormWhereverTheBodyIsCutWhateverItsDeclaredLength) {
+  for (const std::size_t declared :
+       {std::size_t{0}, kBody.size(), std::size_t{1}, std::size_t{100}, 10 * kBody.size()}) {
+    SCOPED_TRACE(declared);
+    const MultipartLimits limits{.max_body_bytes = kNoLimit, .declared_body_bytes = declared};
+    for (std::size_t cut = 0; cut <= kBody.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      MultipartParser parser("frontera", limits);
+      ASSERT_TRUE(parser.feed(std::string_view(kBody).substr(0, cut)));
+      ASSERT_TRUE(parser.feed(std::string_view(kBody).substr(cut)));
+      ASSERT_TRUE(parser.finish());
+      expect_parsed(parser.take());
+    }
+    MultipartParser byte_by_byte("frontera", limits);
+    for (char c : kBody)
+      ASSERT_TRUE(byte_by_byte.feed(std::string_view(&c, 1)));
+    ASSERT_TRUE(byte_by_byte.finish());
+    expect_parsed(byte_by_byte.take());
   }
-  MultipartParser byte_by_byte("frontera", {kNoLimit});
-  for (char c : kBody)
-    ASSERT_TRUE(byte_by_byte.feed(std::string_view(&c, 1)));
-  ASSERT_TRUE(byte_by_byte.finish());
-  expect_parsed(byte_by_byte.take());
 }
 
 TEST(MultipartParser, RefusesMalformedBodies) {
