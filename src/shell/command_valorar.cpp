@@ -2,8 +2,10 @@
 // and scripted checks. The files are checked first (inputs readable, output a
 // new path or a regular file that is none of the inputs, in a folder that can
 // be written); then the BRA0 and Listas workbooks are read whole and the
-// inventory goes through the web action's own computation (value_upload, which
-// lets its bytes go once its sheets are read), with its progress lines on
+// inventory, mapped in place, goes through the web action's own computation
+// (value_upload_in_place, which lets the mapping go once its sheets are read; a
+// file another program shortens meanwhile ends the run with a message naming
+// it), with its progress lines on
 // standard output: the valued workbook comes in the same look and names the
 // same inputs. It reaches the output only once complete. On any failure the
 // message goes to standard error with the web page's prefix, the exit status
@@ -12,6 +14,7 @@
 // --informe.
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "reference/catalogues.hpp"
@@ -21,6 +24,7 @@
 #include "shell/command_report.hpp"
 #include "shell/commands.hpp"
 #include "shell/console_tee.hpp"
+#include "shell/mapped_input.hpp"
 #include "shell/module_report.hpp"
 #include "shell/page.hpp"
 #include "shell/program_folders.hpp"
@@ -85,8 +89,12 @@ void valorar(const CommandLine& line, std::vector<std::string>& files) {
                  }});
   const reference::Catalogues catalogues = reference::load_catalogues(catalogue_folder);
   ConsoleTee console(std::cout);
-  valuation::ValuedUpload valued = valuation::value_upload(
-      read_whole_file(inventory), inventory.path.filename().string(), inputs, catalogues, console);
+  // The inventory is read where it lies in the system's cache, not copied
+  // into memory first; its pages go back once its sheets are read.
+  std::optional<MappedInput> upload(std::in_place, inventory, kModuleErrorPrefix);
+  valuation::ValuedUpload valued = valuation::value_upload_in_place(
+      upload->bytes(), [&] { upload.reset(); }, inventory.path.filename().string(), inputs,
+      catalogues, console);
   xlsx::write_file_atomically(output.path, valued.bytes);
   // Which catalogues priced this file, then the report of the run.
   std::cout << catalogues_in_use_line(catalogues.identity) << std::endl;

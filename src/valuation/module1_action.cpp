@@ -72,9 +72,9 @@ class WrittenSheets {
 
 }  // namespace
 
-ValuedUpload value_upload(std::string upload, const std::string& file_name,
-                          const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
-                          std::ostream& out) {
+ValuedUpload value_upload_in_place(std::string_view upload, const std::function<void()>& let_go,
+                                   const std::string& file_name, const ReferenceInputs& inputs,
+                                   const reference::Catalogues& catalogues, std::ostream& out) {
   // The sheets are written before the upload's digest is known: only the
   // workbook's properties name it.
   xlsx::WriteOptions sheet_options = valued_file_options({}, inputs, catalogues.identity);
@@ -92,10 +92,17 @@ ValuedUpload value_upload(std::string upload, const std::string& file_name,
         });
         // The bytes are of no use once the sheets are read: their memory goes
         // back while the sheets are valued, the run's largest part.
-        std::string().swap(upload);
+        let_go();
       },
       file_name, inputs, catalogues, out, written.sink());
   return written.workbook(valued_file_options(file, inputs, catalogues.identity));
+}
+
+ValuedUpload value_upload(std::string upload, const std::string& file_name,
+                          const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
+                          std::ostream& out) {
+  return value_upload_in_place(
+      upload, [&] { std::string().swap(upload); }, file_name, inputs, catalogues, out);
 }
 
 }  // namespace brae::valuation

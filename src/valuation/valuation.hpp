@@ -76,5 +76,10 @@ ReadUpload read_upload(std::string_view upload, const std::string& file_name);
 ValuedUpload value_upload(std::string upload, const std::string& file_name,
                           const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
                           std::ostream& out);
+//! The same for bytes the caller holds (a file mapped in place): `let_go` is
+//! called once the sheets are read, when the bytes are no longer looked at.
+ValuedUpload value_upload_in_place(std::string_view upload, const std::function<void()>& let_go,
+                                   const std::string& file_name, const ReferenceInputs& inputs,
+                                   const reference::Catalogues& catalogues, std::ostream& out);
 
 }  // namespace brae::valuation
