@@ -19,14 +19,13 @@
 
 namespace brae::valuation {
 
-ReadUpload read_upload(std::string_view upload, const std::string& file_name) {
-  ReadUpload read;
-  read.file = reference::identify_bytes_while(file_name, upload, [&] {
+reference::InputFile read_upload(std::string_view upload, const std::string& file_name,
+                                 const std::function<void(std::size_t, Table)>& settled) {
+  return reference::identify_bytes_while(file_name, upload, [&] {
     xlsx::ReadOptions sheets;
     sheets.sheets = reference::format_inv();
-    read.sheets = xlsx::read_workbook_bytes(upload, file_name, sheets);
+    xlsx::read_workbook_bytes(upload, file_name, sheets, settled);
   });
-  return read;
 }
 
 namespace {
@@ -85,11 +84,7 @@ ValuedUpload value_upload_in_place(std::string_view upload, const std::function<
   // digest is taken and the later sheets are read.
   value_inventory_as_read(
       [&](const std::function<void(std::size_t, Table)>& settled) {
-        xlsx::ReadOptions sheets;
-        sheets.sheets = reference::format_inv();
-        file = reference::identify_bytes_while(file_name, upload, [&] {
-          xlsx::read_workbook_bytes(upload, file_name, sheets, settled);
-        });
+        file = read_upload(upload, file_name, settled);
         // The bytes are of no use once the sheets are read: their memory goes
         // back while the sheets are valued, the run's largest part.
         let_go();

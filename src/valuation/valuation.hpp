@@ -59,15 +59,12 @@ void value_inventory_as_read(const SheetsAsRead& read, std::string file_name,
                              const ReferenceInputs& inputs, const reference::Catalogues& catalogues,
                              std::ostream& out, const ValuedSheetSink& take);
 
-//! An upload read for module 1: the identity of its bytes and its eleven sheets.
-struct ReadUpload {
-  reference::InputFile file;
-  Workbook sheets;
-};
-
-//! Reads the eleven sheets of the upload, its digest taken meanwhile. A failure
-//! to take the digest is raised before one of the reading.
-ReadUpload read_upload(std::string_view upload, const std::string& file_name);
+//! Reads the eleven sheets of the upload, each handed to `settled` as the
+//! reading settles it (xlsx::read_workbook_bytes), while the digest of its bytes
+//! is taken; gives the upload's identity. A failure to take the digest is raised
+//! before one of the reading.
+reference::InputFile read_upload(std::string_view upload, const std::string& file_name,
+                                 const std::function<void(std::size_t, Table)>& settled);
 
 //! The module-1 action: the upload read as read_upload reads it, its sheets
 //! valued as they are read (value_inventory_as_read), and the valued workbook

@@ -161,17 +161,24 @@ TEST_F(ModuleOneFiles, UploadIsReadWithTheDigestOfItsBytes) {
   xlsx::ReadOptions sheets;
   sheets.sheets = reference::format_inv();
 
-  const ReadUpload read = read_upload(upload, "OPERADOR_inventario.xlsx");
-  EXPECT_EQ(read.file.name, "OPERADOR_inventario.xlsx");
-  EXPECT_EQ(read.file.sha256_hex, reference::sha256_hex(upload));
-  expect_same_content(read.sheets,
+  // The sheets as they are handed on, gathered into a workbook.
+  Workbook sheets_read("OPERADOR_inventario.xlsx");
+  const auto gather = [&](std::size_t, Table table) {
+    std::string name = table.name();
+    sheets_read.add(std::move(name), std::move(table));
+  };
+  const reference::InputFile file = read_upload(upload, "OPERADOR_inventario.xlsx", gather);
+  EXPECT_EQ(file.name, "OPERADOR_inventario.xlsx");
+  EXPECT_EQ(file.sha256_hex, reference::sha256_hex(upload));
+  expect_same_content(sheets_read,
                       xlsx::read_workbook_bytes(upload, "OPERADOR_inventario.xlsx", sheets));
 
   const std::string cut = upload.substr(0, upload.size() / 2);
   const std::string reading_failure =
       error_of([&] { xlsx::read_workbook_bytes(cut, "OPERADOR_inventario.xlsx", sheets); });
   EXPECT_NE(reading_failure, "");
-  EXPECT_EQ(error_of([&] { read_upload(cut, "OPERADOR_inventario.xlsx"); }), reading_failure);
+  EXPECT_EQ(error_of([&] { read_upload(cut, "OPERADOR_inventario.xlsx", gather); }),
+            reading_failure);
 }
 
 TEST_F(ModuleOneFiles, CommandWritesTheSameWorkbookTwiceAndLeavesItsInputsAsTheyWere) {
